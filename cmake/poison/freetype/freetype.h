@@ -1,0 +1,1 @@
+#error "FreeType headers are third-party: include them only from portable code"

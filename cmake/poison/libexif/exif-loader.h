@@ -1,0 +1,1 @@
+#error "libexif/exif-loader.h is a third-party header: include it only from portable code, never from Win32 code"
