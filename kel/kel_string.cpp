@@ -1,0 +1,142 @@
+#include "kel/kel_string.h"
+
+#include <stdint.h>
+#include <string.h>
+
+#include <initializer_list>
+
+#include "kel/kel_memory.h"
+#include "kel/kel_state.h"
+
+// Bucket counts stop doubling here.
+constexpr uint32_t KEL_BUCKETS_MAX = 0x3FFFFFFE;
+
+// The block of a record of that many bytes; lengths past 32 bits ask for more than the memory
+// layer grants, which refuses them.
+static size_t record_bytes(size_t length) {
+    return length >= UINT32_MAX - sizeof(KelString) ? SIZE_MAX : sizeof(KelString) + length + 1;
+}
+
+static uint32_t box_bucket(const void *pointer, uint32_t bucket_count) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer) >> 3) & (bucket_count - 1);
+}
+
+// Strings hash by their bytes, boxes by their pointer.
+static uint32_t record_bucket(const KelState *state, const KelInternTable *table,
+                              const KelString *record, uint32_t bucket_count) {
+    if (table == &state->strings) return record->hash & (bucket_count - 1);
+    return box_bucket(record->pointer, bucket_count);
+}
+
+static KelString **buckets_new(KelState *state, uint32_t bucket_count) {
+    size_t bytes = sizeof(KelString *) * bucket_count;
+    auto *buckets = static_cast<KelString **>(kel_memory_resize(state, nullptr, bytes));
+    memset(buckets, 0, bytes);
+    state->bytes_in_use += bytes;
+    return buckets;
+}
+
+void kel_string_table_resize(KelState *state, KelInternTable *table, uint32_t bucket_count) {
+    KelString **buckets = buckets_new(state, bucket_count);
+    for (uint32_t i = 0; i < table->bucket_count; ++i) {
+        KelString *record = table->buckets[i];
+        while (record) {
+            KelString *next = record->next;
+            uint32_t b = record_bucket(state, table, record, bucket_count);
+            record->next = buckets[b];
+            buckets[b] = record;
+            record = next;
+        }
+    }
+    kel_memory_resize(state, table->buckets, 0);
+    state->bytes_in_use -= sizeof(KelString *) * table->bucket_count;
+    table->buckets = buckets;
+    table->bucket_count = bucket_count;
+}
+
+void kel_strings_init(KelState *state) {
+    for (KelInternTable *table : {&state->strings, &state->userdata}) {
+        table->buckets = buckets_new(state, 1);
+        table->bucket_count = 1;
+        table->entry_count = 0;
+    }
+}
+
+void kel_strings_free(KelState *state) {
+    for (KelInternTable *table : {&state->strings, &state->userdata}) {
+        kel_memory_resize(state, table->buckets, 0);
+        state->bytes_in_use -= sizeof(KelString *) * table->bucket_count;
+        table->buckets = nullptr;
+        table->bucket_count = 0;
+    }
+}
+
+uint32_t kel_string_hash(const char *bytes, size_t length) {
+    uint32_t h = static_cast<uint32_t>(length);
+    size_t step = (length >> 5) | 1;
+    for (size_t l = length; l >= step; l -= step) {
+        h ^= (h << 5) + (h >> 2) + static_cast<unsigned char>(*bytes++);
+    }
+    return h;
+}
+
+static void record_insert(KelState *state, KelInternTable *table, KelString *record,
+                          uint32_t bucket) {
+    record->next = table->buckets[bucket];
+    table->buckets[bucket] = record;
+    ++table->entry_count;
+    if (table->entry_count > table->bucket_count && table->bucket_count < KEL_BUCKETS_MAX) {
+        kel_string_table_resize(state, table, table->bucket_count * 2);
+    }
+}
+
+KelString *kel_string_intern(KelState *state, const char *bytes, size_t length) {
+    uint32_t hash = kel_string_hash(bytes, length);
+    uint32_t bucket = hash & (state->strings.bucket_count - 1);
+    for (KelString *s = state->strings.buckets[bucket]; s; s = s->next) {
+        if (s->length == length && memcmp(kel_string_text(s), bytes, length) == 0) return s;
+    }
+    auto *s = static_cast<KelString *>(kel_memory_resize(state, nullptr, record_bytes(length)));
+    s->hash = hash;
+    s->constant_index = 0;
+    s->length = static_cast<uint32_t>(length);
+    s->mark = KEL_MARK_NONE;
+    memcpy(kel_string_bytes(s), bytes, length);
+    kel_string_bytes(s)[length] = '\0';
+    state->bytes_in_use += kel_string_charge(s);
+    record_insert(state, &state->strings, s, bucket);
+    return s;
+}
+
+KelString *kel_string_intern_c(KelState *state, const char *text) {
+    return kel_string_intern(state, text, strlen(text));
+}
+
+KelString *kel_string_intern_permanent(KelState *state, const char *text) {
+    KelString *s = kel_string_intern_c(state, text);
+    if (s->mark == KEL_MARK_NONE) s->mark = KEL_MARK_FIXED;
+    return s;
+}
+
+KelUserdataBox *kel_userdata_box_intern(KelState *state, void *pointer, int tag) {
+    uint32_t bucket = box_bucket(pointer, state->userdata.bucket_count);
+    for (KelUserdataBox *box = state->userdata.buckets[bucket]; box; box = box->next) {
+        if (box->pointer == pointer && (tag == -1 || box->tag == tag)) return box;
+    }
+    KelUserdataBox *box = kel_userdata_box_new(state, 0, pointer);
+    if (tag != -1) box->tag = tag;
+    return box;
+}
+
+KelUserdataBox *kel_userdata_box_new(KelState *state, size_t size, void *pointer) {
+    auto *box =
+        static_cast<KelUserdataBox *>(kel_memory_resize(state, nullptr, record_bytes(size)));
+    box->tag = 0;
+    box->length = static_cast<uint32_t>(size);
+    box->pointer = size > 0 ? kel_string_bytes(box) : pointer;
+    box->mark = KEL_MARK_NONE;
+    state->bytes_in_use += kel_string_charge(box);
+    record_insert(state, &state->userdata, box,
+                  box_bucket(box->pointer, state->userdata.bucket_count));
+    return box;
+}

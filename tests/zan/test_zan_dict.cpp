@@ -1,0 +1,126 @@
+#include "tests/zan/zan_core_fixture.h"
+
+#include <set>
+#include <string>
+
+namespace {
+
+using ZanDictTest = ZanCoreTest;
+
+const char *text_of(ZanDict *dict, const void *key) {
+    return static_cast<const char *>(zan_dict_get(dict, key));
+}
+
+TEST_F(ZanDictTest, TextValuesAreCopiedPointerValuesAreShared) {
+    ZanDict *dict = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    char copied[] = "first", shared[] = "first";
+    zan_dict_set(dict, "copy", copied, ZAN_DICT_VALUE_TEXT);
+    zan_dict_set(dict, "pointer", shared, ZAN_DICT_VALUE_POINTER);
+    copied[0] = shared[0] = 'F';
+    EXPECT_STREQ(text_of(dict, "copy"), "first");
+    EXPECT_EQ(text_of(dict, "pointer"), shared);
+    EXPECT_EQ(zan_dict_kind_get(dict, "copy"), ZAN_DICT_VALUE_TEXT);
+    EXPECT_EQ(zan_dict_kind_get(dict, "pointer"), ZAN_DICT_VALUE_POINTER);
+    EXPECT_EQ(zan_dict_kind_get(dict, "absent"), -1);
+    zan_dict_free(dict);
+}
+
+TEST_F(ZanDictTest, ValueKindsZeroToFiveStoreOthersChangeNothing) {
+    ZanDict *dict = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    static char value[] = "v";
+    for (int kind : {0, 1, 4}) {
+        zan_dict_set(dict, "k", value, kind);
+        EXPECT_EQ(zan_dict_kind_get(dict, "k"), ZAN_DICT_VALUE_TEXT) << kind;
+    }
+    for (int kind : {2, 3, 5}) {
+        zan_dict_set(dict, "k", value, kind);
+        EXPECT_EQ(zan_dict_get(dict, "k"), value) << kind;
+    }
+    for (int kind : {-1, 6, 99}) {
+        zan_dict_set(dict, "k", "other", kind);
+        EXPECT_EQ(zan_dict_get(dict, "k"), value) << kind;
+    }
+    zan_dict_free(dict);
+}
+
+TEST_F(ZanDictTest, NullValueRemovesTheKeyFromGetAndWalk) {
+    ZanDict *dict = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    zan_dict_set(dict, "a", "1", ZAN_DICT_VALUE_TEXT);
+    zan_dict_set(dict, "b", "2", ZAN_DICT_VALUE_TEXT);
+    zan_dict_set(dict, "a", nullptr, ZAN_DICT_VALUE_TEXT);
+    EXPECT_EQ(zan_dict_get(dict, "a"), nullptr);
+    const void *first = zan_dict_next(dict, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(static_cast<const char *>(first), "b");
+    EXPECT_EQ(zan_dict_next(dict, first), nullptr);
+    zan_dict_remove(dict, "b");
+    zan_dict_remove(dict, "never there");
+    EXPECT_EQ(zan_dict_next(dict, nullptr), nullptr);
+    zan_dict_free(dict);
+}
+
+TEST_F(ZanDictTest, TextKeysCompareByContentPointerKeysByIdentity) {
+    ZanDict *texts = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    ZanDict *pointers = zan_dict_new(ZAN_DICT_POINTER_KEYS);
+    char one[] = "same", two[] = "same";
+    zan_dict_set(texts, one, "1", ZAN_DICT_VALUE_TEXT);
+    zan_dict_set(texts, two, "2", ZAN_DICT_VALUE_TEXT);
+    zan_dict_set(pointers, one, "1", ZAN_DICT_VALUE_TEXT);
+    zan_dict_set(pointers, two, "2", ZAN_DICT_VALUE_TEXT);
+    EXPECT_STREQ(text_of(texts, one), "2");
+    EXPECT_STREQ(text_of(pointers, one), "1");
+    EXPECT_STREQ(text_of(pointers, two), "2");
+    const void *first = zan_dict_next(pointers, nullptr);
+    EXPECT_TRUE(first == one || first == two);
+    EXPECT_NE(zan_dict_next(pointers, first), nullptr);
+    zan_dict_free(texts);
+    zan_dict_free(pointers);
+}
+
+TEST_F(ZanDictTest, DictionariesNeverShareEntriesAndFreeingOneKeepsOthers) {
+    ZanDict *a = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    ZanDict *b = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    EXPECT_EQ(zan_dict_next(a, nullptr), nullptr);
+    zan_dict_set(a, "key", "in a", ZAN_DICT_VALUE_TEXT);
+    zan_dict_set(b, "key", "in b", ZAN_DICT_VALUE_TEXT);
+    EXPECT_STREQ(text_of(a, "key"), "in a");
+    zan_dict_free(a);
+    EXPECT_STREQ(text_of(b, "key"), "in b");
+    ZanDict *c = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    EXPECT_EQ(zan_dict_get(c, "key"), nullptr);
+    zan_dict_free(b);
+    zan_dict_free(c);
+}
+
+TEST_F(ZanDictTest, WalkVisitsEveryEntryOnceAndTakeFirstEmptiesTheTable) {
+    ZanDict *dict = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    std::set<std::string> keys;
+    for (int i = 0; i < 40; i++) {
+        std::string key = "k" + std::to_string(i);
+        keys.insert(key);
+        zan_dict_set(dict, key.c_str(), key.c_str(), ZAN_DICT_VALUE_TEXT);
+    }
+    std::set<std::string> walked;
+    for (const void *key = zan_dict_next(dict, nullptr); key; key = zan_dict_next(dict, key))
+        EXPECT_TRUE(walked.insert(static_cast<const char *>(key)).second);
+    EXPECT_EQ(walked, keys);
+    std::set<std::string> taken;
+    while (const char *value = static_cast<const char *>(zan_dict_take_first(dict)))
+        taken.insert(value);
+    EXPECT_EQ(taken, keys);
+    EXPECT_EQ(zan_dict_next(dict, nullptr), nullptr);
+    zan_dict_free(dict);
+}
+
+TEST_F(ZanDictTest, NullDictionaryOrKeyIsHarmless) {
+    ZanDict *dict = zan_dict_new(ZAN_DICT_POINTER_KEYS);
+    zan_dict_set(nullptr, "k", "v", ZAN_DICT_VALUE_TEXT);
+    zan_dict_set(dict, nullptr, "v", ZAN_DICT_VALUE_TEXT);
+    EXPECT_EQ(zan_dict_get(nullptr, "k"), nullptr);
+    EXPECT_EQ(zan_dict_get(dict, nullptr), nullptr);
+    EXPECT_EQ(zan_dict_next(dict, nullptr), nullptr);
+    zan_dict_free(nullptr);
+    zan_dict_free(dict);
+}
+
+} // namespace

@@ -1,0 +1,158 @@
+#include "zan/zan_dict.h"
+
+#include "kel/kel.h"
+
+#include <new>
+
+struct ZanDict {
+    KelState *state;
+    int key_kind;
+};
+
+static KelState *zan_dict_engine;
+
+void zan_dict_engine_open() {
+    zan_dict_engine = kel_state_open(0);
+}
+
+void zan_dict_engine_close() {
+    kel_state_close(zan_dict_engine);
+    zan_dict_engine = nullptr;
+}
+
+void zan_dict_stack_clear(KelState *state) {
+    kel_top_set(state, 0);
+}
+
+// Stack after the call: [registry, entry table].
+static void zan_dict_table_push(const ZanDict *dict) {
+    kel_ref_push(dict->state, KEL_REF_REGISTRY);
+    kel_userdata_push(dict->state, const_cast<ZanDict *>(dict), 0);
+    kel_table_get(dict->state, -2);
+}
+
+static void zan_dict_key_push(const ZanDict *dict, const void *key) {
+    if (dict->key_kind == ZAN_DICT_TEXT_KEYS)
+        kel_string_push(dict->state, static_cast<const char *>(key));
+    else
+        kel_userdata_push(dict->state, const_cast<void *>(key), 0);
+}
+
+// The toolkit's view of the value at index: a pointer for userdata, a text for a string.
+static void *zan_dict_value_read(KelState *state, int index) {
+    switch (kel_type_get(state, index)) {
+    case KEL_TYPE_USERDATA: return kel_userdata_get(state, index);
+    case KEL_TYPE_STRING: return const_cast<char *>(kel_string_get(state, index));
+    default: return nullptr;
+    }
+}
+
+ZanDict *zan_dict_new(int key_kind) {
+    ZanDict *dict = new (std::nothrow) ZanDict{zan_dict_engine, key_kind};
+    if (!dict) return nullptr;
+    kel_ref_push(dict->state, KEL_REF_REGISTRY);
+    kel_userdata_push(dict->state, dict, 0);
+    kel_table_new(dict->state);
+    kel_table_set(dict->state, -3);
+    zan_dict_stack_clear(dict->state);
+    return dict;
+}
+
+void zan_dict_free(ZanDict *dict) {
+    if (!dict) return;
+    kel_ref_push(dict->state, KEL_REF_REGISTRY);
+    kel_userdata_push(dict->state, dict, 0);
+    kel_nil_push(dict->state);
+    kel_table_set(dict->state, -3);
+    zan_dict_stack_clear(dict->state);
+    dict->state = nullptr;
+    delete dict;
+}
+
+void zan_dict_set(ZanDict *dict, const void *key, const void *value, int value_kind) {
+    if (!dict || !key) return;
+    if (!value) {
+        zan_dict_remove(dict, key);
+        return;
+    }
+    zan_dict_table_push(dict);
+    zan_dict_key_push(dict, key);
+    switch (value_kind) {
+    case 0:
+    case 1:
+    case ZAN_DICT_VALUE_TEXT:
+        kel_string_push(dict->state, static_cast<const char *>(value));
+        kel_table_set(dict->state, -3);
+        break;
+    case ZAN_DICT_VALUE_POINTER:
+    case 3:
+    case 5:
+        kel_userdata_push(dict->state, const_cast<void *>(value), 0);
+        kel_table_set_raw(dict->state, -3);
+        break;
+    default: break;
+    }
+    zan_dict_stack_clear(dict->state);
+}
+
+void zan_dict_remove(ZanDict *dict, const void *key) {
+    if (!dict || !key) return;
+    zan_dict_table_push(dict);
+    zan_dict_key_push(dict, key);
+    kel_nil_push(dict->state);
+    kel_table_set(dict->state, -3);
+    zan_dict_stack_clear(dict->state);
+}
+
+// Leaves [registry, entry table, value] on the stack.
+static void zan_dict_entry_push(const ZanDict *dict, const void *key) {
+    zan_dict_table_push(dict);
+    zan_dict_key_push(dict, key);
+    kel_table_get_raw(dict->state, -2);
+}
+
+void *zan_dict_get(ZanDict *dict, const void *key) {
+    if (!dict || !key) return nullptr;
+    zan_dict_entry_push(dict, key);
+    void *value = zan_dict_value_read(dict->state, -1);
+    zan_dict_stack_clear(dict->state);
+    return value;
+}
+
+int zan_dict_kind_get(ZanDict *dict, const void *key) {
+    if (!dict || !key) return -1;
+    zan_dict_entry_push(dict, key);
+    int type = kel_type_get(dict->state, -1);
+    zan_dict_stack_clear(dict->state);
+    if (type == KEL_TYPE_STRING) return ZAN_DICT_VALUE_TEXT;
+    if (type == KEL_TYPE_USERDATA) return ZAN_DICT_VALUE_POINTER;
+    return -1;
+}
+
+const void *zan_dict_next(ZanDict *dict, const void *key) {
+    if (!dict) return nullptr;
+    zan_dict_table_push(dict);
+    if (key)
+        zan_dict_key_push(dict, key);
+    else
+        kel_nil_push(dict->state);
+    const void *next = nullptr;
+    if (kel_table_next(dict->state, -2)) next = zan_dict_value_read(dict->state, -2);
+    zan_dict_stack_clear(dict->state);
+    return next;
+}
+
+void *zan_dict_take_first(ZanDict *dict) {
+    if (!dict) return nullptr;
+    zan_dict_table_push(dict);
+    kel_nil_push(dict->state);
+    void *value = nullptr;
+    if (kel_table_next(dict->state, -2)) {
+        value = zan_dict_value_read(dict->state, -1);
+        kel_top_set(dict->state, -2);
+        kel_nil_push(dict->state);
+        kel_table_set(dict->state, -3);
+    }
+    zan_dict_stack_clear(dict->state);
+    return value;
+}

@@ -1,0 +1,9 @@
+#include "zan/zan_text.h"
+
+#include <ctype.h>
+
+void zan_text_lower(const char *text, char *out, size_t size) {
+    size_t i = 0;
+    for (; text[i] && i + 1 < size; i++) out[i] = (char)tolower((unsigned char)text[i]);
+    out[i] = '\0';
+}
