@@ -1,0 +1,77 @@
+// Byte stream module 1: a file through the run-time library's buffered streams. Like the
+// Windows module it reports a short transfer or a failed seek as a failure of that
+// operation (the stream's own error indicator misses a short read at the end of the file).
+#include <cstdio>
+
+#include "vy/vy_stream.h"
+
+namespace {
+
+class VyStdioStream : public VyByteStream {
+  public:
+    ~VyStdioStream() override { close(); }
+
+    int read(void *buffer, int count) override {
+        if (!begin()) return 0;
+        int done = int(std::fread(buffer, 1, size_t(count), file));
+        error = done < count;
+        return done;
+    }
+    int write(const void *buffer, int count) override {
+        if (!begin()) return 0;
+        int done = int(std::fwrite(buffer, 1, size_t(count), file));
+        error = done < count;
+        return done;
+    }
+    void open_read(const void *name) override { start(name, "rb", 0); }
+    void create_write(const void *name) override { start(name, "wb", 1); }
+    void close() override {
+        if (file) std::fclose(file);
+        file = nullptr;
+    }
+    int size() override {
+        if (!begin()) return 0;
+        long here = std::ftell(file);
+        std::fseek(file, 0, SEEK_END);
+        long end = std::ftell(file);
+        error = here < 0 || end < 0 || std::fseek(file, here, SEEK_SET) != 0;
+        return error ? 0 : int(end);
+    }
+    int failed() override { return !file || error; }
+    int seek_set(int offset) override { return seek(offset, SEEK_SET); }
+    int seek_cur(int offset) override { return seek(offset, SEEK_CUR); }
+    int seek_end(int offset) override { return seek(offset, SEEK_END); }
+    int tell() override { return file ? int(std::ftell(file)) : 0; }
+    int at_end() override { return file ? std::feof(file) != 0 : 1; }
+
+  private:
+    void start(const void *name, const char *mode, int created) {
+        close();
+        file = std::fopen(static_cast<const char *>(name), mode);
+        error = 0;
+        byte_order = vy_cpu_byte_order();
+        swap = 0;
+        is_new = created;
+    }
+    // Clears the error of the previous operation; false when the stream is not open.
+    bool begin() {
+        error = 0;
+        if (file) std::clearerr(file);
+        return file != nullptr;
+    }
+    int seek(int offset, int origin) {
+        if (!begin()) return -1;
+        int result = std::fseek(file, offset, origin);
+        error = result != 0;
+        return result;
+    }
+
+    std::FILE *file = nullptr;
+    int error = 0;
+};
+
+} // namespace
+
+VyByteStream *vy_stdio_stream_make() {
+    return new VyStdioStream();
+}
