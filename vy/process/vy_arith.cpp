@@ -82,12 +82,20 @@ void unary(const VyRaster *source, VyRaster *destination, int code) {
         d[i] = unary_one(s[i], d[i], code);
 }
 
+// Samples of the source's own type, for a destination of no routine of its own; one whose
+// samples are narrower is left untouched, as those samples would run past its buffer.
+template <class S>
+void unary_same(const VyRaster *source, VyRaster *destination, int code) {
+    if (vy_type_size(destination->type) < int(sizeof(S))) return;
+    unary<S, S>(source, destination, code);
+}
+
 // The routine of a source type S for the destination's type, or S itself for any other.
 template <class S, class... Ds>
 void unary_to(const VyRaster *source, VyRaster *destination, int code) {
     if (!vy_with_type<Ds...>(destination->type,
                              [&]<class D>() { unary<S, D>(source, destination, code); }))
-        unary<S, S>(source, destination, code);
+        unary_same<S>(source, destination, code);
 }
 
 template <class W>
@@ -209,8 +217,8 @@ void vy_unary_op(const VyRaster *source, VyRaster *destination, int code) {
     case VY_BYTE: unary_to<uint8_t, float, int32_t, uint16_t>(source, destination, code); break;
     case VY_USHORT: unary_to<uint16_t, uint8_t, int32_t, float>(source, destination, code); break;
     case VY_INT: unary_to<int32_t, uint8_t, uint16_t, float>(source, destination, code); break;
-    case VY_FLOAT: unary<float, float>(source, destination, code); break;
-    case VY_CFLOAT: unary<VyComplex, VyComplex>(source, destination, code); break;
+    case VY_FLOAT: unary_same<float>(source, destination, code); break;
+    case VY_CFLOAT: unary_same<VyComplex>(source, destination, code); break;
     }
 }
 

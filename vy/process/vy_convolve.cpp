@@ -1,4 +1,5 @@
 #include "vy/process/vy_convolve.h"
+#include "vy/process/vy_kernel.h"
 
 #include <cstring>
 #include <type_traits>
@@ -148,19 +149,9 @@ int planes(const VyRaster *source, VyRaster *destination, const VyRaster *kernel
     return planes_with<int32_t, int32_t>(source, destination, kernel, counter, scaled);
 }
 
-// The kernel's "Description" when it holds a terminated text, else the generic message.
-const char *kernel_message(const VyRaster *kernel) {
-    VyDataType type;
-    int count;
-    auto *text =
-        static_cast<const char *>(vy_raster_attr_get(kernel, "Description", &type, &count));
-    if (text && type == VY_BYTE && count > 0 && std::memchr(text, 0, count)) return text;
-    return "Filtering...";
-}
-
 int convolve_counted(const VyRaster *source, VyRaster *destination, const VyRaster *kernel,
                      bool scaled) {
-    return vy_counted("Convolution", source->depth * source->height, kernel_message(kernel),
+    return vy_counted("Convolution", source->depth * source->height, vy_kernel_message(kernel),
                       [&](int id) { return planes(source, destination, kernel, id, scaled); });
 }
 
@@ -184,7 +175,7 @@ int vy_convolve_repeat(const VyRaster *source, VyRaster *destination, const VyRa
     VyRasterPtr work(vy_raster_twin(destination));
     if (!work) return 0;
     int total = source->depth * source->height * (count > 0 ? count : 0);
-    int result = vy_counted("Repeated Convolution", total, kernel_message(kernel), [&](int id) {
+    int result = vy_counted("Repeated Convolution", total, vy_kernel_message(kernel), [&](int id) {
         const VyRaster *from = source;
         for (int pass = 1; pass <= count; ++pass) {
             VyRaster *to = pass % 2 ? destination : work.get();

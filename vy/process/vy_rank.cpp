@@ -1,0 +1,274 @@
+#include "vy/process/vy_rank.h"
+
+#include <algorithm>
+#include <new>
+#include <type_traits>
+#include <vector>
+
+#include "vy/process/vy_process.h"
+#include "vy/process/vy_simd.h"
+#include "vy/process/vy_window.h"
+
+namespace {
+
+// The windows of one output line: element k (row by row, k < count) of the window of
+// output column x is view[k][x]; element count / 2 is the centre sample.
+template <class T>
+struct Windows {
+    const T *const *view;
+    int count;
+    int width;
+    const T *centre() const { return view[count / 2]; }
+};
+
+// Runs rank on the windows of every line of a plane, rank writing the line's output, and
+// steps the counter after each line: 0 as soon as it answers 0, else 1.
+template <class T, class O, class F>
+int vy_rank_window(const T *source, O *destination, int width, int height, int window_width,
+                   int window_height, F &&rank, int counter) {
+    VyWindowRows<T, T> rows(source, width, height, window_width / 2, window_height / 2);
+    std::vector<const T *> view;
+    for (int i = 0; i < window_height; ++i)
+        for (int j = 0; j < window_width; ++j) view.push_back(rows.row(i) + j);
+    Windows<T> windows{view.data(), int(view.size()), width};
+    for (int y = 0; y < height; ++y) {
+        rows.load(y);
+        rank(windows, destination + size_t(y) * width);
+        if (!vy_progress_step(counter)) return 0;
+    }
+    return 1;
+}
+
+// Minimum and maximum of every window of a line, both starting at the first element.
+template <int N, class T>
+VY_INLINE void min_max_line(const T *const *view, int count, int width, T *__restrict low,
+                            T *__restrict high) {
+    std::copy(view[0], view[0] + width, low);
+    std::copy(view[0], view[0] + width, high);
+    for (int k = 1; k < count; ++k) {
+        const T *v = view[k];
+        for (int x = 0; x < width; ++x) {
+            T s = v[x];
+            low[x] = s < low[x] ? s : low[x];
+            high[x] = s > high[x] ? s : high[x];
+        }
+    }
+}
+
+// The exchanges of a sorting network, each pair (i, j) leaving the smaller sample of the
+// two windows' elements in work[i] and the larger in work[j], across a line.
+template <int N, class T>
+VY_INLINE void sort_line(T *const *work, const int *pairs, int pair_count, int width) {
+    for (int e = 0; e < pair_count; ++e) {
+        T *__restrict a = work[pairs[2 * e]];
+        T *__restrict b = work[pairs[2 * e + 1]];
+        for (int x = 0; x < width; ++x) {
+            T u = a[x], v = b[x];
+            a[x] = v < u ? v : u;
+            b[x] = v < u ? u : v;
+        }
+    }
+}
+
+#define RANK_LINES(T)                                                                              \
+    VY_SIMD_DISPATCH(vy_window_min_max, min_max_line,                                              \
+                     (const T *const *view, int count, int width, T *low, T *high),                \
+                     (view, count, width, low, high))                                              \
+    VY_SIMD_DISPATCH(vy_window_sort, sort_line,                                                    \
+                     (T *const *work, const int *pairs, int pair_count, int width),                \
+                     (work, pairs, pair_count, width))
+RANK_LINES(uint8_t)
+RANK_LINES(uint16_t)
+RANK_LINES(int32_t)
+RANK_LINES(float)
+#undef RANK_LINES
+
+// Windows up to this many elements go through a sorting network; larger ones are sorted
+// one at a time, which costs less per element there.
+constexpr int NETWORK_LIMIT = 1024;
+// Samples of the network's work lines, kept small enough to stay in the cache.
+constexpr int NETWORK_SAMPLES = 1 << 16;
+
+// Batcher's odd-even merge network for count elements, cut down to the exchanges that
+// decide element target: as pairs (low, high) one after the other.
+std::vector<int> median_network(int count, int target) {
+    std::vector<int> all;
+    for (int p = 1; p < count; p += p)
+        for (int k = p; k > 0; k /= 2)
+            for (int j = k % p; j + k < count; j += 2 * k)
+                for (int i = 0; i < k && i + j + k < count; ++i)
+                    if ((i + j) / (2 * p) == (i + j + k) / (2 * p)) {
+                        all.push_back(i + j);
+                        all.push_back(i + j + k);
+                    }
+    std::vector<char> needed(count, 0);
+    needed[target] = 1;
+    std::vector<int> kept;
+    for (size_t e = all.size(); e > 0; e -= 2) {
+        int a = all[e - 2], b = all[e - 1];
+        if (!needed[a] && !needed[b]) continue;
+        needed[a] = needed[b] = 1;
+        kept.push_back(b);
+        kept.push_back(a);
+    }
+    std::reverse(kept.begin(), kept.end());
+    return kept;
+}
+
+// Ascending order with a float NaN above every number, so that sorting stays defined.
+template <class T>
+bool rank_less(T a, T b) {
+    if constexpr (std::is_same_v<T, float>)
+        return a < b || (a == a && b != b);
+    else
+        return a < b;
+}
+
+template <class T>
+class MedianRank {
+  public:
+    MedianRank(int width, int count) : count_(count) {
+        if (count > NETWORK_LIMIT) {
+            samples_.resize(count);
+            return;
+        }
+        pairs_ = median_network(count, count / 2);
+        chunk_ = std::max(1, std::min(width, NETWORK_SAMPLES / count));
+        samples_.resize(size_t(count) * chunk_);
+        for (int k = 0; k < count; ++k) work_.push_back(samples_.data() + size_t(k) * chunk_);
+    }
+
+    void operator()(const Windows<T> &w, T *out) {
+        if (count_ > NETWORK_LIMIT) {
+            for (int x = 0; x < w.width; ++x) {
+                for (int k = 0; k < count_; ++k) samples_[k] = w.view[k][x];
+                auto middle = samples_.begin() + count_ / 2;
+                std::nth_element(samples_.begin(), middle, samples_.end(), rank_less<T>);
+                out[x] = *middle;
+            }
+            return;
+        }
+        for (int x0 = 0; x0 < w.width; x0 += chunk_) {
+            int n = std::min(chunk_, w.width - x0);
+            for (int k = 0; k < count_; ++k)
+                std::copy(w.view[k] + x0, w.view[k] + x0 + n, work_[k]);
+            vy_window_sort(work_.data(), pairs_.data(), int(pairs_.size() / 2), n);
+            std::copy(work_[count_ / 2], work_[count_ / 2] + n, out + x0);
+        }
+    }
+
+  private:
+    int count_, chunk_ = 0;
+    std::vector<int> pairs_;
+    std::vector<T> samples_;
+    std::vector<T *> work_;
+};
+
+// A rank taken from the window's minimum, maximum and centre by pick (low, high, centre).
+template <class T, class O, class G>
+class ExtremeRank {
+  public:
+    ExtremeRank(int width, G pick) : low_(width), high_(width), pick_(pick) {}
+
+    void operator()(const Windows<T> &w, O *out) {
+        vy_window_min_max(w.view, w.count, w.width, low_.data(), high_.data());
+        const T *c = w.centre();
+        for (int x = 0; x < w.width; ++x) out[x] = O(pick_(low_[x], high_[x], c[x]));
+    }
+
+  private:
+    std::vector<T> low_, high_;
+    G pick_;
+};
+
+template <class G>
+auto extremes(G pick) {
+    return [pick]<class T, class O>(int width, int) { return ExtremeRank<T, O, G>(width, pick); };
+}
+
+// b - a where a <= b: exact in 32 unsigned bits for every integer type.
+template <class T>
+auto distance(T a, T b) {
+    if constexpr (std::is_same_v<T, float>)
+        return b - a;
+    else
+        return uint32_t(b) - uint32_t(a);
+}
+
+// The frame of every filter: the counter over depth x height lines, then each plane (or
+// plane 0 alone for the thresholds, which write bytes) through the rank that make builds.
+template <bool Threshold, class Make>
+int rank_filter(const char *title, const VyRaster *source, VyRaster *destination, int n,
+                Make &&make) {
+    // An even n would need (n + 1)^2 samples in a window of n^2; the window's elements must
+    // stay countable within the size limit.
+    if (n < 1 || n % 2 == 0 || vy_size_mul(vy_size_mul(n, n), sizeof(void *)) < 0) return 0;
+    return vy_counted(title, source->depth * source->height, "Filtering...", [&](int id) {
+        int result = 0;
+        try {
+            for (int p = 0; p < (Threshold ? 1 : source->depth); ++p) {
+                result = 0;
+                auto run = [&]<class T>() {
+                    using O = std::conditional_t<Threshold, uint8_t, T>;
+                    result =
+                        vy_rank_window(vy_plane<T>(source, p), vy_plane<O>(destination, p),
+                                       source->width, source->height, n, n,
+                                       make.template operator()<T, O>(source->width, n * n), id);
+                };
+                if constexpr (Threshold)
+                    vy_with_type<uint8_t, uint16_t, int32_t>(source->type, run);
+                else
+                    vy_with_type<uint8_t, uint16_t, int32_t, float>(source->type, run);
+                if (!result) break;
+            }
+        } catch (const std::bad_alloc &) {
+            result = 0;
+        }
+        return result;
+    });
+}
+
+} // namespace
+
+int vy_rank_median(const VyRaster *source, VyRaster *destination, int n) {
+    return rank_filter<false>(
+        "Median Filter", source, destination, n,
+        []<class T, class O>(int width, int count) { return MedianRank<T>(width, count); });
+}
+
+int vy_rank_range(const VyRaster *source, VyRaster *destination, int n) {
+    return rank_filter<false>(
+        "Range Filter", source, destination, n,
+        extremes([](auto low, auto high, auto) { return distance(low, high); }));
+}
+
+int vy_rank_max(const VyRaster *source, VyRaster *destination, int n) {
+    return rank_filter<false>("Rank Max", source, destination, n,
+                              extremes([](auto, auto high, auto) { return high; }));
+}
+
+int vy_rank_min(const VyRaster *source, VyRaster *destination, int n) {
+    return rank_filter<false>("Rank Min", source, destination, n,
+                              extremes([](auto low, auto, auto) { return low; }));
+}
+
+int vy_rank_closest(const VyRaster *source, VyRaster *destination, int n) {
+    return rank_filter<false>("Rank Closest", source, destination, n,
+                              extremes([](auto low, auto high, auto c) {
+                                  return distance(low, c) < distance(c, high) ? low : high;
+                              }));
+}
+
+int vy_rank_range_contrast(const VyRaster *source, VyRaster *destination, int n, int threshold) {
+    return rank_filter<true>("Range Contrast Threshold", source, destination, n,
+                             extremes([threshold](auto low, auto high, auto c) {
+                                 int64_t lo = low, hi = high;
+                                 return hi - lo >= threshold && c >= (hi + lo) / 2;
+                             }));
+}
+
+int vy_rank_local_max(const VyRaster *source, VyRaster *destination, int n, int threshold) {
+    return rank_filter<true>(
+        "Local Max Threshold", source, destination, n,
+        extremes([threshold](auto, auto high, auto c) { return c >= threshold && c >= high; }));
+}
