@@ -100,7 +100,10 @@ function(stelvo_test name kind)
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock stelvo_wine_gtest_main)
     add_test(NAME ${name}
       COMMAND ${PROJECT_SOURCE_DIR}/scripts/wine-run $<TARGET_FILE:${name}>.so ${A_ARGS})
+    # One desktop for all: Wine tests take turns on it, so focus, modal loops and
+    # screenshots of one test never meet another's windows.
     set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${A_TIMEOUT} FIXTURES_REQUIRED wine
+      RESOURCE_LOCK wine_desktop
       ENVIRONMENT "STELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};STELVO_BUILD_DIR=${PROJECT_BINARY_DIR}")
   else()
     message(FATAL_ERROR "stelvo_test: kind must be NATIVE or WINE")
