@@ -46,13 +46,20 @@ function(stelvo_target name kind)
   endif()
 endfunction()
 
-# stelvo_library(<name> PORTABLE|WIN32 SOURCES ... [DEPS ...])
+# stelvo_library(<name> PORTABLE|WIN32 SOURCES ... [DEPS ...] [WHOLE])
+# WHOLE links the objects themselves into every program, for code that nothing names
+# directly (a module found through a weak reference): Wine's winebuild sees the Win32
+# imports only of objects it is given, not of archive members pulled in by -u.
 function(stelvo_library name kind)
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "WHOLE" "" "SOURCES;DEPS" ${ARGN})
   if(kind STREQUAL "WIN32" AND NOT STELVO_WIN32)
     return()
   endif()
-  add_library(${name} STATIC ${A_SOURCES})
+  if(A_WHOLE)
+    add_library(${name} OBJECT ${A_SOURCES})
+  else()
+    add_library(${name} STATIC ${A_SOURCES})
+  endif()
   stelvo_target(${name} ${kind})
   if(A_DEPS)
     target_link_libraries(${name} PUBLIC ${A_DEPS})
