@@ -1,0 +1,336 @@
+// The sample callback object and frame fetch across threads, the frame size taken from the
+// connected media type, and the attribute names and range conversions: no device needed.
+#include "tests/support/wine_gtest.h"
+
+#include <climits>
+#include <cstring>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "vy/capture/vy_grabber_attr.h"
+#include "vy/capture/vy_grabber_record.h"
+
+namespace {
+
+// A media sample of a given buffer size; the rest of the interface is never called.
+class FakeSample final : public IMediaSample {
+  public:
+    FakeSample(std::vector<unsigned char> bytes, LONG size) : bytes(std::move(bytes)), size(size) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE GetPointer(BYTE **out) override {
+        *out = bytes.data();
+        return S_OK;
+    }
+    LONG STDMETHODCALLTYPE GetSize() override { return size; }
+    HRESULT STDMETHODCALLTYPE GetTime(REFERENCE_TIME *, REFERENCE_TIME *) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE SetTime(REFERENCE_TIME *, REFERENCE_TIME *) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE IsSyncPoint() override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetSyncPoint(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsPreroll() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE SetPreroll(BOOL) override { return E_NOTIMPL; }
+    LONG STDMETHODCALLTYPE GetActualDataLength() override { return size; }
+    HRESULT STDMETHODCALLTYPE SetActualDataLength(LONG) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMediaType(AM_MEDIA_TYPE **) override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE SetMediaType(AM_MEDIA_TYPE *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE IsDiscontinuity() override { return S_FALSE; }
+    HRESULT STDMETHODCALLTYPE SetDiscontinuity(BOOL) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetMediaTime(LONGLONG *, LONGLONG *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetMediaTime(LONGLONG *, LONGLONG *) override { return E_NOTIMPL; }
+
+  private:
+    std::vector<unsigned char> bytes;
+    LONG size;
+};
+
+// A sample of a 2 x 2 frame whose pixel i is stored blue 10 + i, green 20 + i, red 30 + i.
+FakeSample frame_sample(int offset = 0, LONG extra = 0) {
+    std::vector<unsigned char> bytes(12 + extra);
+    for (int i = 0; i < 4; i++) {
+        bytes[3 * i] = 10 + i + offset;
+        bytes[3 * i + 1] = 20 + i + offset;
+        bytes[3 * i + 2] = 30 + i + offset;
+    }
+    return FakeSample(bytes, LONG(bytes.size()));
+}
+
+// A second thread standing in for the streaming thread (a Win32 thread: Wine code cannot
+// run on threads it did not make).
+class Streaming {
+  public:
+    explicit Streaming(std::function<void()> body) : body(std::move(body)) {
+        thread = CreateThread(nullptr, 0, run, this, 0, nullptr);
+    }
+    ~Streaming() { join(); }
+    void join() {
+        if (!thread) return;
+        WaitForSingleObject(thread, INFINITE);
+        CloseHandle(thread);
+        thread = nullptr;
+    }
+
+  private:
+    static DWORD WINAPI run(void *self) {
+        static_cast<Streaming *>(self)->body();
+        return 0;
+    }
+    std::function<void()> body;
+    HANDLE thread;
+};
+
+DWORD elapsed_ms(DWORD since) {
+    return GetTickCount() - since;
+}
+
+class Sink : public ::testing::Test {
+  protected:
+    void SetUp() override { ASSERT_EQ(vy_grabber_sink_resize(&sink, 2, 2), 1); }
+    int fetch(int timeout_ms, VyColorMode mode = VY_RGB | VY_PACKED) {
+        return vy_grabber_sink_fetch(&sink, out.data(), mode, timeout_ms);
+    }
+    // Takes the event the sink starts with.
+    void settle() { ASSERT_EQ(fetch(1000), 0); }
+    VyGrabberSink sink;
+    std::vector<unsigned char> out = std::vector<unsigned char>(12, 0xEE);
+};
+
+TEST_F(Sink, EventStartsSignalledThenFetchesWaitTheirTimeOut) {
+    DWORD start = GetTickCount();
+    EXPECT_EQ(fetch(2000), 0);
+    EXPECT_LT(elapsed_ms(start), 500u);
+    start = GetTickCount();
+    EXPECT_EQ(fetch(150), 0);
+    EXPECT_GE(elapsed_ms(start), 120u);
+    EXPECT_EQ(out, std::vector<unsigned char>(12, 0xEE));
+}
+
+TEST_F(Sink, TimeOutZeroNeverWaits) {
+    settle();
+    DWORD start = GetTickCount();
+    EXPECT_EQ(fetch(0), 0);
+    FakeSample sample = frame_sample();
+    sink.SampleCB(0, &sample);
+    EXPECT_EQ(fetch(0), 1);
+    EXPECT_EQ(fetch(0), 0);
+    EXPECT_LT(elapsed_ms(start), 100u);
+}
+
+TEST_F(Sink, SampleDuringWaitWakesTheFetchAtOnce) {
+    settle();
+    FakeSample sample = frame_sample();
+    DWORD start = GetTickCount();
+    Streaming streaming([&] {
+        Sleep(100);
+        sink.SampleCB(0, &sample);
+    });
+    EXPECT_EQ(fetch(5000), 1);
+    EXPECT_LT(elapsed_ms(start), 1000u);
+    streaming.join();
+}
+
+TEST_F(Sink, TwoSamplesGiveTheNewestFrameAndOneEvent) {
+    settle();
+    FakeSample first = frame_sample(0), second = frame_sample(100);
+    sink.SampleCB(0, &first);
+    sink.SampleCB(0, &second);
+    EXPECT_EQ(fetch(1000), 1);
+    EXPECT_EQ(out[0], 130); // red of pixel 0 of the second sample
+    DWORD start = GetTickCount();
+    EXPECT_EQ(fetch(150), 0);
+    EXPECT_GE(elapsed_ms(start), 120u);
+}
+
+TEST_F(Sink, BusyLockGivesNoFrameAndKeepsItMarked) {
+    settle();
+    FakeSample sample = frame_sample();
+    sink.SampleCB(0, &sample);
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    Streaming streaming([&] {
+        EnterCriticalSection(&sink.lock);
+        SetEvent(held);
+        WaitForSingleObject(release, INFINITE);
+        LeaveCriticalSection(&sink.lock);
+    });
+    WaitForSingleObject(held, INFINITE);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(fetch(1000), 0); // the event is taken, the lock is busy
+    EXPECT_LT(elapsed_ms(start), 500u);
+    SetEvent(release);
+    streaming.join();
+    EXPECT_EQ(fetch(0), 1);
+    CloseHandle(held);
+    CloseHandle(release);
+}
+
+TEST_F(Sink, SampleThatDoesNotFitIsDroppedAndSignalsNothing) {
+    settle();
+    FakeSample larger = frame_sample(0, 1);
+    sink.SampleCB(0, &larger);
+    DWORD start = GetTickCount();
+    EXPECT_EQ(fetch(150), 0);
+    EXPECT_GE(elapsed_ms(start), 120u);
+    FakeSample exact = frame_sample();
+    sink.SampleCB(0, &exact);
+    EXPECT_EQ(fetch(1000), 1);
+}
+
+TEST(SinkBuffer, SampleBeforeAnyBufferIsIgnoredAndTheBufferOnlyGrows) {
+    VyGrabberSink sink;
+    FakeSample sample = frame_sample();
+    EXPECT_EQ(sink.SampleCB(0, &sample), S_OK);
+    EXPECT_EQ(sink.new_frame, 0);
+    ASSERT_EQ(vy_grabber_sink_resize(&sink, 4, 4), 1);
+    unsigned char *large = sink.buffer;
+    ASSERT_EQ(vy_grabber_sink_resize(&sink, 2, 2), 1);
+    EXPECT_EQ(sink.buffer, large);
+    EXPECT_EQ(sink.buffer_size, 48u);
+    EXPECT_EQ(sink.width, 2);
+}
+
+TEST_F(Sink, ConvertsByColourModeWithoutFlippingLines) {
+    struct Case {
+        VyColorMode mode;
+        std::vector<unsigned char> expected;
+    } cases[] = {
+        {VY_RGB | VY_PACKED, {30, 20, 10, 31, 21, 11, 32, 22, 12, 33, 23, 13}},
+        {VY_RGB | VY_PACKED | VY_TOPDOWN | VY_ALPHA,
+         {30, 20, 10, 31, 21, 11, 32, 22, 12, 33, 23, 13}},
+        {VY_RGB, {30, 31, 32, 33, 20, 21, 22, 23, 10, 11, 12, 13}},
+        {VY_GRAY, {10, 11, 12, 13, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+        {VY_CMYK | VY_PACKED, {10, 11, 12, 13, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+    };
+    for (const Case &c : cases) {
+        out.assign(12, 0xEE);
+        FakeSample sample = frame_sample();
+        sink.SampleCB(0, &sample);
+        ASSERT_EQ(fetch(0, c.mode), 1) << "mode " << c.mode;
+        EXPECT_EQ(out, c.expected) << "mode " << c.mode;
+    }
+}
+
+// A Sample Grabber that reports a made-up connected media type.
+class FakeGrabber final : public ISampleGrabber {
+  public:
+    AM_MEDIA_TYPE type = {};
+    VIDEOINFOHEADER info = {};
+    HRESULT connected = S_OK;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void **out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE SetOneShot(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE SetMediaType(const AM_MEDIA_TYPE *) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetConnectedMediaType(AM_MEDIA_TYPE *out) override {
+        if (FAILED(connected)) return connected;
+        *out = type;
+        if (type.cbFormat) {
+            out->pbFormat = static_cast<BYTE *>(CoTaskMemAlloc(type.cbFormat));
+            memcpy(out->pbFormat, &info, type.cbFormat);
+        }
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE SetBufferSamples(BOOL) override { return S_OK; }
+    HRESULT STDMETHODCALLTYPE GetCurrentBuffer(LONG *, LONG *) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetCurrentSample(IMediaSample **) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetCallback(ISampleGrabberCB *, LONG) override { return S_OK; }
+};
+
+TEST(GrabberSize, ConnectedTypeGivesASafeFrameSize) {
+    struct Case {
+        LONG width, height;
+        DWORD compression;
+        const GUID *format;
+        ULONG block;
+        int expect_width, expect_height;
+    } cases[] = {
+        {640, 480, BI_RGB, &FORMAT_VideoInfo, 88, 640, 480},
+        {640, -480, BI_RGB, &FORMAT_VideoInfo, 88, 640, 480}, // top-down RGB
+        {640, -480, MAKEFOURCC('Y', 'U', 'Y', '2'), &FORMAT_VideoInfo, 88, 0, 0},
+        {640, INT_MIN, BI_RGB, &FORMAT_VideoInfo, 88, 0, 0},
+        {0, 480, BI_RGB, &FORMAT_VideoInfo, 88, 0, 0},
+        {-640, 480, BI_RGB, &FORMAT_VideoInfo, 88, 0, 0},
+        {640, 0, BI_RGB, &FORMAT_VideoInfo, 88, 0, 0},
+        {65536, 65536, BI_RGB, &FORMAT_VideoInfo, 88, 0, 0}, // buffer would wrap
+        {30000, 30000, BI_RGB, &FORMAT_VideoInfo, 88, 0, 0}, // beyond the toolkit's sizes
+        {640, 480, BI_RGB, &FORMAT_VideoInfo, 87, 0, 0},
+        {640, 480, BI_RGB, &FORMAT_None, 88, 0, 0},
+    };
+    for (const Case &c : cases) {
+        FakeGrabber fake;
+        fake.type.majortype = MEDIATYPE_Video;
+        fake.type.formattype = *c.format;
+        fake.type.cbFormat = c.block;
+        fake.info.bmiHeader.biWidth = c.width;
+        fake.info.bmiHeader.biHeight = c.height;
+        fake.info.bmiHeader.biCompression = c.compression;
+        VyGrabber grabber = {};
+        grabber.sample_grabber = &fake;
+        int width = -1, height = -1;
+        vy_grabber_size_get(&grabber, &width, &height);
+        EXPECT_EQ(width, c.expect_width) << c.width << "x" << c.height;
+        EXPECT_EQ(height, c.expect_height) << c.width << "x" << c.height;
+    }
+    FakeGrabber unconnected;
+    unconnected.connected = VFW_E_NOT_CONNECTED;
+    VyGrabber grabber = {};
+    grabber.sample_grabber = &unconnected;
+    int width = -1, height = -1;
+    vy_grabber_size_get(&grabber, &width, &height);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+}
+
+TEST(AttrNames, LookupByHashSlot) {
+    const char *names[] = {"VideoBrightness",  "VideoContrast",     "VideoHue",
+                           "VideoSaturation",  "VideoSharpness",    "VideoGamma",
+                           "VideoColorEnable", "VideoWhiteBalance", "VideoBacklightCompensation",
+                           "VideoGain",        "CameraPanAngle",    "CameraTiltAngle",
+                           "CameraRollAngle",  "CameraLensZoom",    "CameraExposure",
+                           "CameraIris",       "CameraFocus",       "FlipHorizontal",
+                           "FlipVertical",     "AnalogFormat"};
+    int ids[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 22, 23, 24, 25, 26, 41, 42, 60};
+    std::vector<int> slots;
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(vy_grabber_attr_id(names[i]), ids[i]) << names[i];
+        slots.push_back(vy_grabber_name_hash(names[i], VY_ATTR_SLOTS));
+    }
+    std::sort(slots.begin(), slots.end());
+    EXPECT_EQ(std::unique(slots.begin(), slots.end()), slots.end());
+    EXPECT_EQ(vy_grabber_name_hash("videobrightness", 101), 84);
+    EXPECT_EQ(vy_grabber_attr_id("videobrightness"), 24);
+    EXPECT_EQ(vy_grabber_name_hash("VIDEOBRIGHTNESS", 101), 93);
+    EXPECT_EQ(vy_grabber_attr_id("VIDEOBRIGHTNESS"), -1);
+    EXPECT_EQ(vy_grabber_attr_id(nullptr), -1);
+}
+
+TEST(AttrRange, PercentagesAndDeviceValues) {
+    struct Case {
+        int min, max, step;
+        float percent;
+        int value;
+    } cases[] = {
+        {0, 255, 1, 50, 127},  {0, 255, 10, 50, 130}, {-10, 10, 1, 0, -10},
+        {-10, 10, 1, 100, 10}, {0, 255, 0, 50, 127}, // no step: taken as 1
+        {50, 50, 0, 30, 50},   {10, 100, 10, 0, 10},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(vy_percent_to_range(c.min, c.max, c.step, c.percent), c.value)
+            << c.min << ".." << c.max << " step " << c.step << " at " << c.percent;
+    EXPECT_NEAR(vy_range_to_percent(0, 255, 64), 25.1f, 0.01f);
+    EXPECT_FLOAT_EQ(vy_range_to_percent(-10, 10, 10), 100.0f);
+    EXPECT_FLOAT_EQ(vy_range_to_percent(50, 50, 50), 0.0f); // an empty range divides by nothing
+}
+
+} // namespace

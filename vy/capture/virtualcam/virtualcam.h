@@ -1,0 +1,56 @@
+// The virtual camera: a DirectShow video input device of the project's own, for tests and
+// demonstrations on machines without a camera. One capture output pin delivers RGB24
+// bottom-up frames on the filter's own streaming thread at a set frame rate.
+//
+// Settings, read from the environment when the filter is made:
+//   STELVO_VIRTUALCAM_SOURCE  what the frames show:
+//       "pattern"  (default) a still pattern: picture row y (0 the top), column x has
+//                  red 255 - x mod 256, green y mod 256, blue x mod 256;
+//       "counter"  every pixel of frame k holds k as a 24-bit value (blue the low byte);
+//       "clock"    as "counter", with the first 8 bytes of each frame the performance
+//                  counter read just before the frame is handed on;
+//       "raw:WxH:path"  the frames of a file of raw top-down R,G,B frames of W x H
+//                  pixels, one after another, played in a loop and scaled to the output.
+//   STELVO_VIRTUALCAM_FPS   frames a second, default 30; 0 delivers as fast as it can.
+//   STELVO_VIRTUALCAM_SIZE  "WxH" of the first output format, default 640x480.
+#pragma once
+
+#include <vector>
+
+#include <dshow.h>
+
+#include "vy/capture/vy_dshow_extra.h"
+
+extern "C" const CLSID CLSID_StelvoVirtualCam;
+extern "C" const CLSID CLSID_StelvoVirtualCamPage;
+
+constexpr int VC_SIZE_MIN = 16;
+constexpr int VC_SIZE_MAX = 4096;
+
+// The frame maker chosen by STELVO_VIRTUALCAM_SOURCE.
+struct VcSource {
+    enum Kind { PATTERN, COUNTER, CLOCK, RAW } kind = PATTERN;
+    int raw_width = 0, raw_height = 0;
+    std::vector<unsigned char> raw; // whole raw file
+};
+
+// Reads the settings; a setting that cannot be used falls back to its default.
+void vc_source_read(VcSource *source, int *fps, int *width, int *height);
+// Fills one bottom-up RGB24 frame of width x height (lines padded to 4 bytes), frame k.
+void vc_source_fill(const VcSource &source, unsigned char *frame, int width, int height,
+                    unsigned long k);
+
+// Bytes of one padded RGB24 line, and a media type of that size (free with vc_type_free).
+int vc_stride(int width);
+AM_MEDIA_TYPE *vc_type_make(int width, int height, int fps);
+void vc_type_free(AM_MEDIA_TYPE *type);
+HRESULT vc_type_copy(AM_MEDIA_TYPE *to, const AM_MEDIA_TYPE *from);
+void vc_type_clear(AM_MEDIA_TYPE *type);
+// The frame size of an RGB24 bottom-up video-info type the camera can deliver.
+bool vc_type_size(const AM_MEDIA_TYPE *type, int *width, int *height);
+
+// Module reference count for DllCanUnloadNow.
+void vc_module_lock(bool lock);
+
+HRESULT vc_filter_create(const IID &iid, void **out);
+HRESULT vc_page_create(const IID &iid, void **out);
