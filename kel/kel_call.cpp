@@ -81,8 +81,6 @@ void kel_hook_run(KelState *state, KelDebugInfo *info, KelHook hook) {
 
 static void hook_call(KelState *state, KelValue *function, KelHook hook, const char *event,
                       int line) {
-    if (!state->hooks_allowed) return;
-    function->call->pc = nullptr;
     KelDebugInfo info = {};
     info.event = event;
     info.current_line = line;
@@ -91,9 +89,15 @@ static void hook_call(KelState *state, KelValue *function, KelHook hook, const c
 }
 
 void kel_hook_function_call(KelState *state, KelValue *function, KelHook hook, const char *event) {
+    if (!state->hooks_allowed) return;
+    // Before its code starts and after it ends, the function has no current instruction.
+    function->call->pc = nullptr;
     hook_call(state, function, hook, event, -1);
 }
 
+// The running script keeps its instruction pointer: the hook may ask for its line and locals,
+// and the interpreter reads it again at the next instruction.
 void kel_hook_line_call(KelState *state, KelValue *function, int line, KelHook hook) {
+    if (!state->hooks_allowed) return;
     hook_call(state, function, hook, "line", line);
 }

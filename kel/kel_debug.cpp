@@ -20,6 +20,11 @@ int kel_frame_pc(const KelValue *mark) {
     return static_cast<int>(*call->pc - call->function->def->code) - 1;
 }
 
+int kel_frame_line(const KelValue *mark) {
+    if (!mark_is_scripted(mark)) return -1;
+    return kel_line_lookup(mark->call->function->def->lines, kel_frame_pc(mark), 1, nullptr);
+}
+
 int kel_line_lookup(const int32_t *lines, int instruction, int line, int *position) {
     if (!lines || instruction == -1) return -1;
     int at = position ? *position : 0;
@@ -63,22 +68,23 @@ int kel_stack_level_get(KelState *state, int level, KelDebugInfo *info) {
     return 0;
 }
 
-// The name of the n-th active local of a scripted level, or NULL.
-static const char *local_name(const KelDebugInfo *info, int n) {
+// The name of the n-th active local of a scripted level, or NULL. A local whose slot is not on
+// the stack (only a damaged chunk can declare one) has none.
+static const char *local_name(const KelState *state, const KelDebugInfo *info, int n) {
     const KelValue *f = info->function;
-    if (!mark_is_scripted(f)) return nullptr;
+    if (!mark_is_scripted(f) || n < 1 || f + n >= state->top) return nullptr;
     return kel_active_local_name(f->call->function->def, n, kel_frame_pc(f));
 }
 
 const char *kel_local_get(KelState *state, const KelDebugInfo *info, int n) {
-    const char *name = local_name(info, n);
+    const char *name = local_name(state, info, n);
     if (name) kel_value_push(state, info->function[n]);
     return name;
 }
 
 const char *kel_local_set(KelState *state, const KelDebugInfo *info, int n) {
-    const char *name = local_name(info, n);
     --state->top;
+    const char *name = local_name(state, info, n);
     // The compiler's internal locals are not to be changed.
     if (!name || name[0] == '(') return nullptr;
     info->function[n] = *state->top;
@@ -136,12 +142,7 @@ int kel_info_get(KelState *state, const char *options, KelDebugInfo *info) {
     for (; *options; ++options) {
         switch (*options) {
         case 'S': source_fill(state, closure, info); break;
-        case 'l':
-            info->current_line =
-                mark_is_scripted(function)
-                    ? kel_line_lookup(closure->def->lines, kel_frame_pc(function), 1, nullptr)
-                    : -1;
-            break;
+        case 'l': info->current_line = kel_frame_line(function); break;
         case 'u': info->upvalue_count = closure ? closure->captured_count : 0; break;
         case 'n':
             info->name = on_top ? nullptr : kel_name_of_called(state, function, &info->name_kind);

@@ -1,4 +1,6 @@
-// Type errors of operations on values, naming the culprit where the running script allows.
+// The debug interface inside the runtime: type errors of operations on values, naming the
+// culprit where the running script allows; line lookups, the current instruction and line of an
+// active call, and the symbolic replay of a prototype's code that finds names of stack values.
 #pragma once
 
 #include "kel/kel_object.h"
@@ -16,3 +18,9 @@ int kel_line_lookup(const int32_t *lines, int instruction, int line, int *positi
 
 // The current instruction of an active call, -1 for native calls and call hooks.
 int kel_frame_pc(const KelValue *mark);
+// The line of the current instruction of an active call, -1 when unknown.
+int kel_frame_line(const KelValue *mark);
+
+// The instruction that last wrote a stack position, replaying a prototype's code up to (not
+// including) an instruction; -1 when none did.
+int kel_code_replay(const KelFunctionDef *proto, int last, int position);

@@ -9,9 +9,7 @@
 #include "kel/kel_gc.h"
 #include "kel/kel_state.h"
 #include "kel/kel_stream.h"
-
-// The first byte of a precompiled chunk.
-constexpr int KEL_CHUNK_ESCAPE = 27;
+#include "kel/kel_undump.h"
 
 struct ChunkLoad {
     KelStream *stream;

@@ -24,7 +24,7 @@ class VyStdioStream : public VyByteStream {
         return done;
     }
     void open_read(const void *name) override { start(name, "rb", 0); }
-    void create_write(const void *name) override { start(name, "wb", 1); }
+    void create_write(const void *name) override { start(name, "w+b", 1); }
     void close() override {
         if (file) std::fclose(file);
         file = nullptr;

@@ -256,9 +256,10 @@ TEST(KelLineLookup, Table) {
     EXPECT_EQ(kel_line_lookup(nullptr, 0, 1, nullptr), -1);
 }
 
-TEST_F(KelTest, LoadingAnswersTheCompilerFailureUntilItExists) {
-    EXPECT_EQ(kel_text_run(state, "x = 1"), KEL_STATUS_SYNTAX);
+TEST_F(KelTest, LoadingFromTextBlocksAndFiles) {
+    EXPECT_EQ(kel_text_run(state, "x = 1"), 0);
     EXPECT_EQ(kel_buffer_run(state, "\x1bKel", 4, "chunk"), KEL_STATUS_SYNTAX);
+    EXPECT_EQ(last_report(), "unexpected end of file in `chunk'");
     EXPECT_EQ(kel_buffer_run(state, nullptr, 0, "none"), KEL_STATUS_FILE);
     EXPECT_EQ(kel_text_run(state, nullptr), KEL_STATUS_FILE);
     EXPECT_EQ(kel_file_run(state, "/nonexistent/chunk.kel"), KEL_STATUS_FILE);
@@ -267,10 +268,20 @@ TEST_F(KelTest, LoadingAnswersTheCompilerFailureUntilItExists) {
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
     FILE *file = fdopen(fd, "w");
-    fputs("return 1", file);
+    fputs("return x + 1, 2", file);
     fclose(file);
+    EXPECT_EQ(kel_file_run(state, name), 0);
+    ASSERT_EQ(kel_top_get(state), 2);
+    EXPECT_EQ(kel_number_get(state, 1), 2);
+    file = fopen(name, "w");
+    fputs("\n\nreturn +", file);
+    fclose(file);
+    kel_top_set(state, 0);
     EXPECT_EQ(kel_file_run(state, name), KEL_STATUS_SYNTAX);
     EXPECT_EQ(kel_top_get(state), 0);
+    EXPECT_EQ(last_report(), std::string("<expression> expected;\n  last token read: `+' at line 3 "
+                                         "in file `") +
+                                 name + "'");
     remove(name);
 }
 

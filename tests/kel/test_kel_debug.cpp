@@ -1,0 +1,165 @@
+// The debug interface on running scripts: stack levels and what is known of them, names of
+// called functions, locals, and the call and line hooks.
+#include <string>
+#include <vector>
+
+#include "kel/kel_load.h"
+#include "tests/kel/kel_script.h"
+
+namespace {
+// "kind name(name kind) @line" for a described function.
+std::string described(KelState *state, KelDebugInfo &info) {
+    kel_info_get(state, "Sln", &info);
+    std::string text = info.kind;
+    text += " ";
+    text += info.name ? std::string(info.name) + "(" + info.name_kind + ")" : "?";
+    if (info.current_line >= 0) text += " @" + std::to_string(info.current_line);
+    return text;
+}
+
+std::vector<std::string> &events() {
+    static std::vector<std::string> list;
+    return list;
+}
+
+class KelDebugTest : public KelScriptTest {
+  protected:
+    void SetUp() override {
+        KelScriptTest::SetUp();
+        events().clear();
+        // where() answers the levels of the stack, innermost first, joined by "; ".
+        kel_native_push(
+            state,
+            [](KelState *s) {
+                std::string text;
+                KelDebugInfo info;
+                for (int level = 0; kel_stack_level_get(s, level, &info); ++level) {
+                    text += (level ? "; " : "") + described(s, info);
+                }
+                kel_string_push(s, text.c_str());
+                return 1;
+            },
+            0);
+        kel_global_set(state, "where");
+    }
+};
+} // namespace
+
+TEST_F(KelDebugTest, LevelsNamesAndLines) {
+    EXPECT_EQ(run("function f()\n  return where()\nend\nreturn f()"),
+              "\"C where(global); Kel f(global) @2; main ? @4\"");
+    EXPECT_EQ(run("local t = {}\nfunction t.g(x)\n  return x, where()\nend\nreturn t.g(1)"),
+              "1 \"C where(global); Kel g(field) @3; main ? @5\"");
+    EXPECT_EQ(run("local o = {w = where}\nreturn o:w()"), "\"C w(field); main ? @2\"");
+    EXPECT_EQ(run("local w = where\nreturn w()"), "\"C w(local); main ? @2\"");
+    // Called as a tag method, the function is named by its event.
+    int tag = kel_tag_new(state);
+    kel_global_get(state, "where");
+    KelNativeFunction where = kel_native_get(state, -1);
+    kel_top_set(state, 0);
+    kel_native_push(state, where, 0); // a closure of its own, held by no global
+    kel_tag_method_set(state, tag, "index");
+    kel_table_new(state);
+    kel_tag_set(state, tag);
+    kel_global_set(state, "t");
+    EXPECT_EQ(run("\nreturn t.missing"), "\"C index(tag-method); main ? @2\"");
+}
+
+TEST_F(KelDebugTest, SourcesOfScriptedFunctions) {
+    ASSERT_EQ(kel_buffer_load(state, "function f() end", 16, "@dir/file.kel"), 0);
+    kel_call_unprotected(state, 0, 0);
+    KelDebugInfo info;
+    kel_global_get(state, "f");
+    ASSERT_EQ(kel_info_get(state, ">Su", &info), 1);
+    EXPECT_STREQ(info.source, "@dir/file.kel");
+    EXPECT_STREQ(info.short_source, "file `dir/file.kel'");
+    EXPECT_STREQ(info.kind, "Kel");
+    EXPECT_EQ(info.line_defined, 1);
+    EXPECT_EQ(info.upvalue_count, 0);
+    ASSERT_EQ(kel_buffer_load(state, "return 1", 8, "=main"), 0);
+    ASSERT_EQ(kel_info_get(state, ">S", &info), 1);
+    EXPECT_STREQ(info.kind, "main");
+    EXPECT_STREQ(info.short_source, "main");
+    EXPECT_EQ(kel_top_get(state), 0);
+}
+
+TEST_F(KelDebugTest, Locals) {
+    // peek() answers the names and values of its caller's locals; poke(n, v) sets one.
+    kel_native_push(
+        state,
+        [](KelState *s) {
+            KelDebugInfo info;
+            kel_stack_level_get(s, 1, &info);
+            std::string text;
+            for (int n = 1; const char *name = kel_local_get(s, &info, n); ++n) {
+                int type = kel_type_get(s, -1);
+                text += std::string(n > 1 ? " " : "") + name + "=" +
+                        (type == KEL_TYPE_NUMBER || type == KEL_TYPE_STRING ? kel_string_get(s, -1)
+                                                                            : "?");
+                kel_top_set(s, -2);
+            }
+            kel_string_push(s, text.c_str());
+            return 1;
+        },
+        0);
+    kel_global_set(state, "peek");
+    kel_native_push(
+        state,
+        [](KelState *s) {
+            KelDebugInfo info;
+            kel_stack_level_get(s, 1, &info);
+            const char *name = kel_local_set(s, &info, static_cast<int>(kel_number_get(s, 1)));
+            kel_string_push(s, name ? name : "none");
+            return 1;
+        },
+        0);
+    kel_global_set(state, "poke");
+    EXPECT_EQ(run("local a, b = 1, 'x'\nreturn peek()"), "\"a=1 b=x\"");
+    EXPECT_EQ(run("function f(p, ...) local q = 3 return peek() end return f(9, 8)"),
+              "\"p=9 arg=? q=3\"");
+    EXPECT_EQ(run("local s = ''\nfor i = 5, 5 do s = peek() end\nreturn s"),
+              "\"s= i=5 (limit)=5 (step)=1\"");
+    EXPECT_EQ(run("local a = 1\nlocal r = poke(1, 7)\nreturn a, r"), "7 \"a\"");
+    // The loop's own locals cannot be changed; the value is popped all the same.
+    EXPECT_EQ(run("local r\nfor i = 1, 1 do r = poke(3, 100) end\nreturn r"), "\"none\"");
+    EXPECT_EQ(run("return poke(5, 0)"), "\"none\"");
+}
+
+TEST_F(KelDebugTest, CallHook) {
+    kel_hook_call_set(state, [](KelState *s, KelDebugInfo *info) {
+        events().push_back(std::string(info->event) + " " + described(s, *info));
+    });
+    EXPECT_EQ(run("function f() return 1 end\nreturn f()"), "1");
+    kel_hook_call_set(state, nullptr);
+    EXPECT_EQ(events(), (std::vector<std::string>{"call main ?", "call Kel f(global)",
+                                                  "return Kel f(global)", "return main ?"}));
+}
+
+TEST_F(KelDebugTest, LineHook) {
+    kel_hook_line_set(state, [](KelState *s, KelDebugInfo *info) {
+        // The running function still knows its line while the hook runs.
+        KelDebugInfo level;
+        kel_stack_level_get(s, 0, &level);
+        kel_info_get(s, "l", &level);
+        events().push_back(std::to_string(info->current_line) +
+                           (level.current_line == info->current_line ? "" : "!"));
+    });
+    EXPECT_EQ(run("x = 1\ny = 2\nfor i = 1, 2 do\n  z = i\nend\nfunction f()\n  return 1\nend\n"
+                  "return f()"),
+              "1");
+    kel_hook_line_set(state, nullptr);
+    // Line 5 has no instruction of its own, the closure is made at its "end" on line 8, and
+    // f's first instruction is on line 7; the return of f is main's last instruction.
+    EXPECT_EQ(events(), (std::vector<std::string>{"1", "2", "3", "4", "4", "8", "9", "7"}));
+}
+
+TEST_F(KelDebugTest, HooksDoNotRunInsideHooks) {
+    kel_hook_line_set(state, [](KelState *s, KelDebugInfo *info) {
+        events().push_back(std::to_string(info->current_line));
+        // A script run by the hook reports no lines of its own.
+        kel_text_run(s, "local a = 1\nlocal b = 2");
+    });
+    EXPECT_EQ(run("x = 1\ny = 2"), "");
+    kel_hook_line_set(state, nullptr);
+    EXPECT_EQ(events(), (std::vector<std::string>{"1", "2"}));
+}

@@ -1,0 +1,72 @@
+// A screenshot of a dialog with every native element type, kept as an artifact of the run
+// (zan_win_screenshot.bmp in this test's build directory; a PNG is made from it).
+#include "tests/zan/win/zan_win_fixture.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string>
+#include <vector>
+
+static int zan_test_draw(ZanElement *canvas, double, double) {
+    HDC dc = *reinterpret_cast<HDC *>(const_cast<char *>(zan_attr_get(canvas, "HDC_WMPAINT")));
+    HBRUSH brush = CreateSolidBrush(RGB(230, 160, 20));
+    HGDIOBJ old = SelectObject(dc, brush);
+    Ellipse(dc, 10, 8, 100, 50);
+    SelectObject(dc, old);
+    DeleteObject(brush);
+    return ZAN_CB_DEFAULT;
+}
+
+// The screen rectangle as a bottom-up 24-bit BMP file.
+static bool zan_test_bmp_write(const std::string &path, const RECT &r) {
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    size_t row = ((size_t)width * 3 + 3) / 4 * 4, size = row * height;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = (DWORD)(file.bfOffBits + size);
+    FILE *out = fopen(path.c_str(), "wb");
+    bool written = out && fwrite(&file, sizeof file, 1, out) == 1 &&
+                   fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+                   fwrite(bits, size, 1, out) == 1;
+    if (out) fclose(out);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return written;
+}
+
+TEST_F(ZanWinTest, DialogWithEveryElementTypeIsCaptured) {
+    zan_function_set("draw", zan_win_callback(zan_test_draw));
+    ZanElement *dialog = zan_test_every_type_dialog();
+    zan_attr_set(zan_handle_get("canvas"), "ACTION", "draw");
+    zan_attr_set(zan_handle_get("list"), "VALUE", "2");
+    ASSERT_EQ(zan_dialog_show_at(dialog, 20, 20), 0);
+    SetFocus(static_cast<HWND>(zan_handle_get("text")->native_handle));
+    // Let every window paint before the capture.
+    DWORD until = GetTickCount() + 300;
+    while ((LONG)(GetTickCount() - until) < 0) {
+        zan_test_pump();
+        Sleep(10);
+    }
+    RECT r;
+    GetWindowRect(static_cast<HWND>(dialog->native_handle), &r);
+    const char *build = getenv("STELVO_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    std::string path = std::string(build) + "/tests/zan/win/zan_win_screenshot.bmp";
+    EXPECT_TRUE(zan_test_bmp_write(path, r)) << path;
+}
