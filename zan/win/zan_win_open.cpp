@@ -9,6 +9,7 @@
 #include "zan/win/zan_win_modal.h"
 #include "zan/win/zan_win_color.h"
 #include "zan/win/zan_win_sysinfo.h"
+#include "zan/win/zan_win_timer.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan.h"
 
@@ -53,6 +54,7 @@ int zan_toolkit_open() {
     zan_global_set("WIN_DEFAULTFONT", "MS Sans Serif::8");
 
     zan_filedlg_class_open();
+    zan_timer_class_open();
     zan_global_set("WIN_DLGBGCOLOR", zan_win_system_major() < 4 ? "5" : "15");
 
     zan_win_brushes_reset();
@@ -67,6 +69,7 @@ void zan_toolkit_close() {
     zan_globals_close();
     zan_win_result_buffer(-1);
     zan_filedlg_class_close();
+    zan_timer_class_close();
     zan_win_handle_map_close();
     zan_handle_tables_close();
     zan_nux_registry_close();

@@ -3,6 +3,7 @@
 #include "zan/win/zan_win_handles.h"
 #include "zan/win/zan_win_menu.h"
 #include "zan/win/zan_win_modal.h"
+#include "zan/win/zan_win_timer.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
@@ -77,6 +78,7 @@ void zan_win_element_unmap(ZanElement *element) {
     if (!element) return;
     for (ZanElement *child = element->first_child; child; child = child->next_sibling)
         zan_win_element_unmap(child);
+    zan_win_class_element_unmap(element);
     zan_win_last_focus_forget(element);
     const char *type = element->type_name;
     if (type == zan_type_item || type == zan_type_submenu || type == zan_type_separator)
