@@ -35,17 +35,3 @@ class VyPendingFormat : public VyFormat {
         vy_format_register(vy_##id##_make);                                                        \
     }
 
-VY_PENDING_FORMAT(tiff, "TIFF", "Tagged Image File Format", "*.tif;*.tiff;", 1)
-VY_PENDING_FORMAT(jpeg, "JPEG", "JPEG File Interchange Format",
-                  "*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.jfi;", 0)
-VY_PENDING_FORMAT(png, "PNG", "Portable Network Graphic Format", "*.png;", 0)
-VY_PENDING_FORMAT(gif, "GIF", "Graphics Interchange Format", "*.gif;", 1)
-VY_PENDING_FORMAT(bmp, "BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;", 0)
-VY_PENDING_FORMAT(ras, "RAS", "Sun Raster File", "*.ras;", 0)
-VY_PENDING_FORMAT(nux, "NUX", "ZAN image in NUX special format", "*.nux;", 0)
-VY_PENDING_FORMAT(sgi, "SGI", "Silicon Graphics Image File Format", "*.rgb;*.rgba;*.bw;*.sgi;", 0)
-VY_PENDING_FORMAT(pcx, "PCX", "ZSoft Picture", "*.pcx;", 0)
-VY_PENDING_FORMAT(tga, "TGA", "Truevision Graphics Adapter File", "*.tga;*.icb;*.vst;*.tpic;", 0)
-VY_PENDING_FORMAT(pnm, "PNM", "Netpbm Portable Image Map", "*.pnm;*.pbm;*.ppm;*.pgm;", 1)
-VY_PENDING_FORMAT(ico, "ICO", "Windows Icon", "*.ico;", 0)
-VY_PENDING_FORMAT(krn, "KRN", "VY Kernel File Format", "*.krn;", 0)

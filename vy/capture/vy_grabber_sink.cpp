@@ -75,6 +75,8 @@ int vy_grabber_sink_resize(VyGrabberSink *sink, int width, int height) {
         }
     }
     if (sink->buffer_size >= size) {
+        // A frame laid out for another size is no frame of this one.
+        if (width != sink->width || height != sink->height) sink->new_frame = 0;
         sink->width = width;
         sink->height = height;
     } else {

@@ -28,15 +28,30 @@ VyGrabber *camera_connect() {
     return grabber;
 }
 
-long camera_delivered(VyGrabber *grabber) {
+namespace {
+
+long camera_frames(VyGrabber *grabber, bool refused) {
     IAMDroppedFrames *frames = nullptr;
     if (!grabber->device_filter || FAILED(grabber->device_filter->QueryInterface(
                                        IID_IAMDroppedFrames, reinterpret_cast<void **>(&frames))))
         return -1;
     LONG count = -1;
-    frames->GetNumNotDropped(&count);
+    if (refused)
+        frames->GetNumDropped(&count);
+    else
+        frames->GetNumNotDropped(&count);
     frames->Release();
     return count;
+}
+
+} // namespace
+
+long camera_delivered(VyGrabber *grabber) {
+    return camera_frames(grabber, false);
+}
+
+long camera_refused(VyGrabber *grabber) {
+    return camera_frames(grabber, true);
 }
 
 bool camera_register(bool add) {

@@ -14,8 +14,11 @@ void camera_settings(const char *source, const char *fps, const char *size = nul
 int camera_index();
 // A capture object connected to the virtual camera (made with the current settings), or null.
 VyGrabber *camera_connect();
-// Frames the connected camera has handed on so far.
+// Frames the connected camera has handed on so far, and frames the filter downstream
+// refused (the graph stops the filters downstream of the camera first, so each stop may
+// refuse one).
 long camera_delivered(VyGrabber *grabber);
+long camera_refused(VyGrabber *grabber);
 // Registers (or removes) the camera in the prefix through the DLL's own entry points.
 bool camera_register(bool add);
 

@@ -3,12 +3,15 @@
 #include "tests/support/wine_gtest.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "tests/vy/capture/capture_fixture.h"
 #include "vy/capture/vy_device.h"
 #include "vy/capture/vy_grabber_dialogs.h"
 #include "vy/capture/vy_grabber_record.h"
+#include "vy/vy_formats.h"
+#include "vy/vy_raster_file.h"
 
 // Not declared by Wine's headers for this Windows version, exported all the same.
 extern "C" BOOL WINAPI GetProcessHandleCount(HANDLE process, DWORD *count);
@@ -26,6 +29,55 @@ IAMStreamConfig *stream_config(VyGrabber *grabber) {
     grabber->builder->FindInterface(&PIN_CATEGORY_CAPTURE, &MEDIATYPE_Video, grabber->device_filter,
                                     IID_IAMStreamConfig, reinterpret_cast<void **>(&config));
     return config;
+}
+
+// The camera's current format: its video-info block and the media type's sample size.
+struct CameraFormat {
+    VIDEOINFOHEADER info = {};
+    ULONG sample_size = 0;
+};
+
+CameraFormat camera_format(VyGrabber *grabber) {
+    CameraFormat format;
+    IAMStreamConfig *config = stream_config(grabber);
+    AM_MEDIA_TYPE *type = nullptr;
+    if (config && SUCCEEDED(config->GetFormat(&type)) && type) {
+        if (type->cbFormat >= sizeof format.info)
+            memcpy(&format.info, type->pbFormat, sizeof format.info);
+        format.sample_size = type->lSampleSize;
+        CoTaskMemFree(type->pbFormat);
+        CoTaskMemFree(type);
+    }
+    if (config) config->Release();
+    return format;
+}
+
+// After a size change or a rebuild of the streams: the connected size is width x height,
+// and the "counter" camera's frames keep coming at it, each whole and newer than the one
+// before (after: the last value seen, or -1), with none refused downstream. The last value.
+int64_t frames_flow(VyGrabber *grabber, int width, int height, int64_t after) {
+    int got_width, got_height;
+    vy_grabber_size_get(grabber, &got_width, &got_height);
+    EXPECT_EQ(got_width, width);
+    EXPECT_EQ(got_height, height);
+    std::vector<unsigned char> frame(size_t(width) * height * 3);
+    long refused = camera_refused(grabber);
+    for (int n = 0; n < 3; n++) {
+        // The event may be left from frames already taken: that fetch ends with no frame.
+        int fetched = 0;
+        for (int attempt = 0; attempt < 3 && !fetched; attempt++)
+            fetched = vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 1000);
+        EXPECT_EQ(fetched, 1) << width << "x" << height;
+        if (!fetched) return after;
+        uint32_t value = counter_at(frame.data());
+        size_t torn = 0;
+        for (size_t p = 0; p < frame.size(); p += 3) torn += counter_at(&frame[p]) != value;
+        EXPECT_EQ(torn, 0u) << width << "x" << height << " frame " << value;
+        EXPECT_GT(int64_t(value), after) << width << "x" << height;
+        after = value;
+    }
+    EXPECT_EQ(camera_refused(grabber), refused);
+    return after;
 }
 
 TEST(CaptureDevices, ListNamesTheVirtualCamera) {
@@ -197,43 +249,43 @@ TEST(CaptureFetch, OneFrameWithoutLiveModeIsFresh) {
     vy_grabber_destroy(grabber);
 }
 
-TEST(CaptureSize, SizeSetThroughTheStreamConfiguration) {
-    camera_settings("counter", "60");
+TEST(CaptureSize, SizeChangesKeepTheFramesComing) {
+    camera_settings("counter", "60", "320x240");
     VyGrabber *grabber = camera_connect();
     ASSERT_NE(grabber, nullptr);
     ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
+    int64_t last = frames_flow(grabber, 320, 240, -1);
+    Sleep(100); // a frame of the old size is left marked new
+    ASSERT_EQ(vy_grabber_size_set(grabber, 640, 480), 1);
+    last = frames_flow(grabber, 640, 480, last);
+
     ASSERT_EQ(vy_grabber_size_set(grabber, 641, 480), 1);
-    int width, height;
-    vy_grabber_size_get(grabber, &width, &height);
-    EXPECT_EQ(width, 641);
-    EXPECT_EQ(height, 480);
-    IAMStreamConfig *config = stream_config(grabber);
-    ASSERT_NE(config, nullptr);
-    AM_MEDIA_TYPE *type = nullptr;
-    ASSERT_EQ(config->GetFormat(&type), S_OK);
-    const auto *info = reinterpret_cast<const VIDEOINFOHEADER *>(type->pbFormat);
-    EXPECT_EQ(info->bmiHeader.biSizeImage, 923520u);
-    EXPECT_EQ(info->dwBitRate, 27705600u);
-    EXPECT_EQ(info->AvgTimePerFrame, 333333);
-    EXPECT_EQ(type->lSampleSize, 923520u);
-    CoTaskMemFree(type->pbFormat);
-    CoTaskMemFree(type);
-    config->Release();
-    // Lines padded to 4 bytes make every sample larger than 641 x 480 x 3: all dropped.
-    EXPECT_EQ(vy_grabber_live(grabber, -1), 1);
-    std::vector<unsigned char> frame = frame_buffer(grabber);
-    vy_grabber_frame(grabber, frame.data(), VY_GRAY, 0);
+    CameraFormat format = camera_format(grabber);
+    EXPECT_EQ(format.info.bmiHeader.biSizeImage, 923520u);
+    EXPECT_EQ(format.info.dwBitRate, 27705600u);
+    EXPECT_EQ(format.info.AvgTimePerFrame, 333333);
+    EXPECT_EQ(format.sample_size, 923520u);
+    // Lines padded to 4 bytes make every sample larger than 641 x 480 x 3: the camera
+    // delivers them and the sink drops each one without a mark or a signal.
+    std::vector<unsigned char> frame(641 * 480 * 3, 0xEE);
+    EXPECT_EQ(vy_grabber_frame(grabber, frame.data(), VY_GRAY, 1), 0); // nothing of 640x480
+    long delivered = camera_delivered(grabber), refused = camera_refused(grabber);
+    DWORD start = GetTickCount();
     EXPECT_EQ(vy_grabber_frame(grabber, frame.data(), VY_GRAY, 500), 0);
+    EXPECT_GE(GetTickCount() - start, 450u);
+    EXPECT_GE(camera_delivered(grabber) - delivered, 15);
+    EXPECT_EQ(camera_refused(grabber), refused);
+    EXPECT_EQ(grabber->sink->new_frame, 0);
+    EXPECT_EQ(frame, std::vector<unsigned char>(641 * 480 * 3, 0xEE));
 
     ASSERT_EQ(vy_grabber_size_set(grabber, 320, 240), 1);
+    frames_flow(grabber, 320, 240, last);
+    EXPECT_EQ(vy_grabber_size_set(grabber, 0, 240), 0);
+    EXPECT_EQ(vy_grabber_size_set(grabber, 8000, 240), 0); // the camera refuses it
+    int width, height;
     vy_grabber_size_get(grabber, &width, &height);
     EXPECT_EQ(width, 320);
     EXPECT_EQ(height, 240);
-    EXPECT_EQ(vy_grabber_frame(grabber, frame.data(), VY_GRAY, 2000), 1);
-    EXPECT_EQ(vy_grabber_size_set(grabber, 0, 240), 0);
-    EXPECT_EQ(vy_grabber_size_set(grabber, 8000, 240), 0); // the camera refuses it
-    vy_grabber_size_get(grabber, &width, &height);
-    EXPECT_EQ(width, 320);
     vy_grabber_destroy(grabber);
 }
 
@@ -288,14 +340,95 @@ TEST(CaptureDialogs, PropertyPagesOfStreamAndSource) {
     EXPECT_EQ(vy_grabber_dialog_show(grabber, 2, nullptr), 0);
     ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
 
+    int64_t last = frames_flow(grabber, 320, 240, -1);
+
     EXPECT_EQ(dialog_run(grabber, "Source...", nullptr), 1);
     EXPECT_NE(page_frame, nullptr);
-    // The stream is torn down around the frame and built again; the device stays.
+    // The size typed into the page applies; the stream is torn down around the frame and
+    // built again, and the device stays.
+    Sleep(100); // a frame of the old size is left marked new
     EXPECT_EQ(dialog_run(grabber, "Format...", "640x480"), 1);
     EXPECT_NE(page_frame, nullptr);
     EXPECT_EQ(vy_grabber_connect(grabber, -1), camera_index());
     EXPECT_EQ(vy_grabber_live(grabber, -1), 1);
     EXPECT_EQ(vy_grabber_dialog_count(grabber), 2);
+    // The new size is applied once more, at 30 frames a second where the page kept the
+    // camera's 60.
+    CameraFormat format = camera_format(grabber);
+    EXPECT_EQ(format.info.bmiHeader.biWidth, 640);
+    EXPECT_EQ(format.info.bmiHeader.biHeight, 480);
+    EXPECT_EQ(format.info.AvgTimePerFrame, 333333);
+    EXPECT_EQ(format.info.dwBitRate, 640u * 480 * 3 * 30);
+    last = frames_flow(grabber, 640, 480, last);
+    // A size the camera refuses changes nothing.
+    EXPECT_EQ(dialog_run(grabber, "Format...", "8x8"), 1);
+    frames_flow(grabber, 640, 480, last);
+    vy_grabber_destroy(grabber);
+}
+
+// A video of three 32 x 24 frames written by the toolkit: frame k has its upper half red
+// and its lower half blue, and green 50 (k + 1) throughout.
+bool video_write(const char *path) {
+    vy_avi_register();
+    VyError error;
+    VyImageFile *file = vy_file_create(path, "AVI", &error);
+    if (!file) return false;
+    VyRaster *raster = vy_raster_create(32, 24, VY_RGB, VY_BYTE);
+    for (int k = 0; k < 3 && error == VY_ERR_NONE; k++) {
+        for (int i = 0; i < raster->pixel_count; i++) {
+            bool lower = i / 32 < 12; // line 0 is the bottom line
+            raster->planes[0][i] = lower ? 0 : 200;
+            raster->planes[1][i] = 50 * (k + 1);
+            raster->planes[2][i] = lower ? 200 : 0;
+        }
+        error = vy_raster_save(file, raster);
+    }
+    vy_raster_destroy(raster);
+    vy_file_close(file);
+    return error == VY_ERR_NONE;
+}
+
+TEST(CameraSource, PlaysTheImagesOfAFileInALoop) {
+    char path[MAX_PATH];
+    GetTempPathA(MAX_PATH - 20, path);
+    strcat(path, "stelvo_camera.avi");
+    ASSERT_TRUE(video_write(path));
+    std::string source = std::string("file:") + path;
+    camera_settings(source.c_str(), "30", "320x240");
+    VyGrabber *grabber = camera_connect();
+    ASSERT_NE(grabber, nullptr);
+    ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
+    std::vector<unsigned char> frame(320 * 240 * 3);
+    bool seen[3] = {};
+    int fetched = 0, wrong = 0;
+    for (int n = 0; n < 15; n++) {
+        if (!vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 1000)) continue;
+        fetched++;
+        int k = frame[1] / 50 - 1;
+        ASSERT_TRUE(k >= 0 && k < 3 && frame[1] == 50 * (k + 1)) << int(frame[1]);
+        seen[k] = true;
+        // Stored line 0 is the picture's bottom line.
+        for (int i = 0; i < 320 * 240; i++) {
+            bool lower = i / 320 < 120;
+            const unsigned char *pixel = &frame[3 * size_t(i)];
+            wrong += pixel[0] != (lower ? 0 : 200) || pixel[1] != frame[1] ||
+                     pixel[2] != (lower ? 200 : 0);
+        }
+    }
+    EXPECT_GE(fetched, 10);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(seen[0] && seen[1] && seen[2]);
+    vy_grabber_destroy(grabber);
+    DeleteFileA(path);
+
+    // A file that cannot be read leaves the pattern.
+    camera_settings("file:C:\\no\\such.avi", "30", "320x240");
+    grabber = camera_connect();
+    ASSERT_NE(grabber, nullptr);
+    ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
+    ASSERT_EQ(vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 2000), 1);
+    EXPECT_EQ(frame[3 * 10], 255 - 10); // red of column 10
+    EXPECT_EQ(frame[3 * 10 + 2], 10);
     vy_grabber_destroy(grabber);
 }
 

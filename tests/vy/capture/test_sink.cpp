@@ -195,6 +195,13 @@ TEST(SinkBuffer, SampleBeforeAnyBufferIsIgnoredAndTheBufferOnlyGrows) {
     EXPECT_EQ(sink.buffer, large);
     EXPECT_EQ(sink.buffer_size, 48u);
     EXPECT_EQ(sink.width, 2);
+    // A frame marked new stays so when the size stays, and is no frame of another size.
+    std::vector<unsigned char> out(48);
+    sink.SampleCB(0, &sample);
+    ASSERT_EQ(vy_grabber_sink_resize(&sink, 2, 2), 1);
+    EXPECT_EQ(sink.new_frame, 1);
+    ASSERT_EQ(vy_grabber_sink_resize(&sink, 4, 2), 1);
+    EXPECT_EQ(vy_grabber_sink_fetch(&sink, out.data(), VY_RGB | VY_PACKED, 0), 0);
 }
 
 TEST_F(Sink, ConvertsByColourModeWithoutFlippingLines) {

@@ -162,6 +162,7 @@ VcFilter::VcFilter() : video_amp(this, video_table, 10), camera(this, camera_tab
 
 VcFilter::~VcFilter() {
     Stop();
+    pin.Disconnect(); // while the lock it takes still exists
     DeleteCriticalSection(&lock);
     vc_module_lock(false);
 }
@@ -219,6 +220,13 @@ HRESULT STDMETHODCALLTYPE VcFilter::Stop() {
     state = State_Stopped;
     LeaveCriticalSection(&lock);
     return S_OK;
+}
+
+bool VcFilter::stopped() {
+    EnterCriticalSection(&lock);
+    bool result = state == State_Stopped;
+    LeaveCriticalSection(&lock);
+    return result;
 }
 
 HRESULT STDMETHODCALLTYPE VcFilter::Pause() {

@@ -165,6 +165,9 @@ class VcFilter final : public IBaseFilter,
 
     HRESULT STDMETHODCALLTYPE GetPages(CAUUID *pages) override;
 
+    // Connections change only while stopped: the streaming thread uses them.
+    bool stopped();
+
     VcSource source;
     int fps;
     int first_width, first_height;

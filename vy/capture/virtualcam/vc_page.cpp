@@ -1,5 +1,7 @@
 // The virtual camera's property page: the frame size of its stream configuration as
-// "WxH", applied when the page is applied; for the filter itself it names the camera.
+// "WxH", which takes effect as soon as the edit holds a size the camera takes (some
+// property frames never apply their pages), else when the page is applied; for the filter
+// itself it names the camera.
 #include <olectl.h>
 
 #include <cstdio>
@@ -81,12 +83,14 @@ class VcPage final : public IPropertyPage {
     HRESULT STDMETHODCALLTYPE Help(LPCOLESTR directory) override { return E_NOTIMPL; }
     HRESULT STDMETHODCALLTYPE TranslateAccelerator(MSG *message) override { return S_FALSE; }
 
-    void changed() {
-        dirty = true;
-        if (site) site->OnStatusChange(PROPPAGESTATUS_DIRTY);
+    void edited() {
+        dirty = FAILED(size_apply());
+        if (dirty && site) site->OnStatusChange(PROPPAGESTATUS_DIRTY);
     }
 
   private:
+    HRESULT size_apply();
+
     LONG refs = 1;
     IPropertyPageSite *site = nullptr;
     IAMStreamConfig *config = nullptr;
@@ -97,7 +101,7 @@ class VcPage final : public IPropertyPage {
 LRESULT CALLBACK page_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     if (message == WM_COMMAND && LOWORD(wparam) == SIZE_EDIT && HIWORD(wparam) == EN_CHANGE) {
         auto *page = reinterpret_cast<VcPage *>(GetWindowLongPtrA(window, GWLP_USERDATA));
-        if (page) page->changed();
+        if (page) page->edited();
         return 0;
     }
     return DefWindowProcA(window, message, wparam, lparam);
@@ -144,11 +148,18 @@ HRESULT STDMETHODCALLTYPE VcPage::Activate(HWND parent, LPCRECT rect, BOOL modal
 }
 
 HRESULT STDMETHODCALLTYPE VcPage::Apply() {
-    if (!dirty || !config || !window) return S_OK;
+    if (!dirty) return S_OK;
+    HRESULT result = size_apply();
+    if (SUCCEEDED(result)) dirty = false;
+    return result;
+}
+
+HRESULT VcPage::size_apply() {
+    if (!config || !window) return E_UNEXPECTED;
     char text[64];
     int width, height;
     GetDlgItemTextA(window, SIZE_EDIT, text, sizeof text);
-    if (sscanf(text, "%dx%d", &width, &height) != 2) return E_INVALIDARG;
+    if (!vc_size_parse(text, &width, &height)) return E_INVALIDARG;
     AM_MEDIA_TYPE *type = nullptr;
     HRESULT result = config->GetFormat(&type);
     if (FAILED(result) || !type) return FAILED(result) ? result : E_FAIL;
@@ -162,7 +173,6 @@ HRESULT STDMETHODCALLTYPE VcPage::Apply() {
         result = config->SetFormat(type);
     }
     vc_type_free(type);
-    if (SUCCEEDED(result)) dirty = false;
     return result;
 }
 

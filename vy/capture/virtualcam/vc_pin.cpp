@@ -89,7 +89,6 @@ VcPin::VcPin(VcFilter *filter) : filter(filter) {
 
 VcPin::~VcPin() {
     thread_end();
-    Disconnect();
     vc_type_free(format);
     CloseHandle(stop_event);
 }
@@ -218,7 +217,9 @@ HRESULT STDMETHODCALLTYPE VcPin::ReceiveConnection(IPin *connector, const AM_MED
 HRESULT STDMETHODCALLTYPE VcPin::Disconnect() {
     EnterCriticalSection(&filter->lock);
     HRESULT result = S_FALSE;
-    if (peer) {
+    if (peer && !filter->stopped()) {
+        result = VFW_E_NOT_STOPPED;
+    } else if (peer) {
         if (allocator) allocator->Release();
         allocator = nullptr;
         if (peer_input) peer_input->Release();
@@ -305,6 +306,10 @@ HRESULT STDMETHODCALLTYPE VcPin::SetFormat(AM_MEDIA_TYPE *type) {
     int width, height;
     if (!type || !vc_type_size(type, &width, &height)) return VFW_E_INVALIDMEDIATYPE;
     EnterCriticalSection(&filter->lock);
+    if (peer && !filter->stopped()) {
+        LeaveCriticalSection(&filter->lock);
+        return VFW_E_NOT_STOPPED;
+    }
     AM_MEDIA_TYPE *copy = static_cast<AM_MEDIA_TYPE *>(CoTaskMemAlloc(sizeof(AM_MEDIA_TYPE)));
     HRESULT result = copy ? vc_type_copy(copy, type) : E_OUTOFMEMORY;
     if (SUCCEEDED(result)) {
@@ -472,7 +477,8 @@ void VcPin::stream() {
         sample->Release();
         if (result == S_FALSE) break; // the downstream filter wants no more
         if (FAILED(result)) {
-            // A filter downstream not running yet: this frame is lost, the next may pass.
+            // A refused frame is lost and the next may pass: the graph stops the filters
+            // downstream first, so a stop may refuse one.
             InterlockedIncrement(&frames_dropped);
             if (period == 0) Sleep(1);
             continue;

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "vy/capture/virtualcam/virtualcam.h"
+#include "vy/vy_formats.h"
+#include "vy/vy_raster_file.h"
 
 namespace {
 
@@ -12,41 +14,55 @@ bool setting(const char *name, char *value, DWORD size) {
     return length > 0 && length < size;
 }
 
-bool size_parse(const char *text, int *width, int *height) {
-    int w, h, used = 0;
-    if (sscanf(text, "%dx%d%n", &w, &h, &used) != 2) return false;
-    if (w < VC_SIZE_MIN || w > VC_SIZE_MAX || h < VC_SIZE_MIN || h > VC_SIZE_MAX) return false;
-    *width = w;
-    *height = h;
-    return text[used] == '\0' || text[used] == ':';
+// Pixels held of a file at most: a long video plays its first part only.
+constexpr size_t FILE_BYTES_MAX = size_t(512) << 20;
+
+// A bitmap raster (planar RGB, or one plane of palette indices, bottom-up) as a picture.
+VcPicture picture_from_raster(const VyRaster &raster) {
+    VcPicture picture;
+    picture.width = raster.width;
+    picture.height = raster.height;
+    picture.bgr.resize(size_t(raster.pixel_count) * 3);
+    unsigned char *pixel = picture.bgr.data();
+    for (int i = 0; i < raster.pixel_count; i++, pixel += 3) {
+        if (raster.depth >= 3) {
+            pixel[0] = raster.planes[2][i];
+            pixel[1] = raster.planes[1][i];
+            pixel[2] = raster.planes[0][i];
+        } else {
+            int index = raster.planes[0][i];
+            uint32_t colour = index < raster.palette_count ? raster.palette[index] : 0;
+            vy_rgb_unpack(&pixel[2], &pixel[1], &pixel[0], colour);
+        }
+    }
+    return picture;
 }
 
-// "WxH:path": the whole file, which must hold at least one frame.
-bool raw_read(VcSource *source, const char *spec) {
-    int w, h;
-    const char *path = strchr(spec, ':');
-    if (!path || !size_parse(spec, &w, &h)) return false;
-    HANDLE file =
-        CreateFileA(path + 1, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    LARGE_INTEGER size;
-    bool done = false;
-    size_t frame = size_t(w) * size_t(h) * 3;
-    if (GetFileSizeEx(file, &size) && size.QuadPart >= LONGLONG(frame) &&
-        size.QuadPart < (LONGLONG(1) << 31)) {
-        source->raw.resize(size_t(size.QuadPart));
-        DWORD got = 0;
-        done = ReadFile(file, source->raw.data(), DWORD(size.QuadPart), &got, nullptr) &&
-               got == DWORD(size.QuadPart);
+// Every image of the file that can be read; an image that cannot is left out.
+bool file_read(VcSource *source, const char *path) {
+    // The toolkit is used by one thread at a time; cameras may be made on several.
+    static SRWLOCK lock = SRWLOCK_INIT;
+    static bool avi_registered = false;
+    AcquireSRWLockExclusive(&lock);
+    // The video format joins the registry before its first use.
+    if (!avi_registered) vy_avi_register();
+    avi_registered = true;
+    VyError error = VY_ERR_NONE;
+    VyImageFile *file = vy_file_open(path, &error);
+    int count = 0;
+    if (file) vy_file_info(file, nullptr, nullptr, &count);
+    size_t held = 0;
+    for (int index = 0; index < count && held < FILE_BYTES_MAX; index++) {
+        VyRaster *raster = vy_bitmap_from_file(file, index, &error);
+        if (raster && error == VY_ERR_NONE) {
+            source->pictures.push_back(picture_from_raster(*raster));
+            held += source->pictures.back().bgr.size();
+        }
+        vy_raster_destroy(raster);
     }
-    CloseHandle(file);
-    if (!done) {
-        source->raw.clear();
-        return false;
-    }
-    source->raw_width = w;
-    source->raw_height = h;
-    return true;
+    if (file) vy_file_close(file);
+    ReleaseSRWLockExclusive(&lock);
+    return !source->pictures.empty();
 }
 
 void counter_fill(unsigned char *frame, int width, int height, unsigned long k) {
@@ -63,6 +79,15 @@ void counter_fill(unsigned char *frame, int width, int height, unsigned long k) 
 
 } // namespace
 
+bool vc_size_parse(const char *text, int *width, int *height) {
+    int w, h, used = 0;
+    if (sscanf(text, "%5dx%5d%n", &w, &h, &used) != 2 || text[used] != '\0') return false;
+    if (w < VC_SIZE_MIN || w > VC_SIZE_MAX || h < VC_SIZE_MIN || h > VC_SIZE_MAX) return false;
+    *width = w;
+    *height = h;
+    return true;
+}
+
 void vc_source_read(VcSource *source, int *fps, int *width, int *height) {
     char value[1024];
     *fps = 30;
@@ -73,12 +98,13 @@ void vc_source_read(VcSource *source, int *fps, int *width, int *height) {
         long rate = strtol(value, &end, 10);
         if (*end == '\0' && rate >= 0 && rate <= 1000) *fps = int(rate);
     }
-    if (setting("STELVO_VIRTUALCAM_SIZE", value, sizeof value)) size_parse(value, width, height);
+    if (setting("STELVO_VIRTUALCAM_SIZE", value, sizeof value)) vc_size_parse(value, width, height);
     source->kind = VcSource::PATTERN;
     if (!setting("STELVO_VIRTUALCAM_SOURCE", value, sizeof value)) return;
     if (strcmp(value, "counter") == 0) source->kind = VcSource::COUNTER;
     if (strcmp(value, "clock") == 0) source->kind = VcSource::CLOCK;
-    if (strncmp(value, "raw:", 4) == 0 && raw_read(source, value + 4)) source->kind = VcSource::RAW;
+    if (strncmp(value, "file:", 5) == 0 && file_read(source, value + 5))
+        source->kind = VcSource::IMAGES;
 }
 
 void vc_source_fill(const VcSource &source, unsigned char *frame, int width, int height,
@@ -104,20 +130,15 @@ void vc_source_fill(const VcSource &source, unsigned char *frame, int width, int
             }
         }
         break;
-    case VcSource::RAW: {
-        size_t frame_size = size_t(source.raw_width) * source.raw_height * 3;
-        size_t frames = source.raw.size() / frame_size;
-        const unsigned char *picture = source.raw.data() + (k % frames) * frame_size;
+    case VcSource::IMAGES: {
+        const VcPicture &picture = source.pictures[k % source.pictures.size()];
+        // Both bottom-up: output line y shows the picture's line at the same height.
         for (int y = 0; y < height; y++) {
-            const unsigned char *row =
-                picture + size_t(y) * source.raw_height / height * source.raw_width * 3;
-            unsigned char *pixel = frame + size_t(height - 1 - y) * stride;
-            for (int x = 0; x < width; x++, pixel += 3) {
-                const unsigned char *from = row + size_t(x) * source.raw_width / width * 3;
-                pixel[0] = from[2];
-                pixel[1] = from[1];
-                pixel[2] = from[0];
-            }
+            const unsigned char *line =
+                picture.bgr.data() + size_t(y) * picture.height / height * picture.width * 3;
+            unsigned char *pixel = frame + size_t(y) * stride;
+            for (int x = 0; x < width; x++, pixel += 3)
+                memcpy(pixel, line + size_t(x) * picture.width / width * 3, 3);
         }
         break;
     }

@@ -9,8 +9,9 @@
 //       "counter"  every pixel of frame k holds k as a 24-bit value (blue the low byte);
 //       "clock"    as "counter", with the first 8 bytes of each frame the performance
 //                  counter read just before the frame is handed on;
-//       "raw:WxH:path"  the frames of a file of raw top-down R,G,B frames of W x H
-//                  pixels, one after another, played in a loop and scaled to the output.
+//       "file:path"  the images of any image or video file the imaging toolkit reads
+//                  (AVI among them), one a frame, played in a loop and scaled to the
+//                  output; images past the first 512 MB of pixels are left out.
 //   STELVO_VIRTUALCAM_FPS   frames a second, default 30; 0 delivers as fast as it can.
 //   STELVO_VIRTUALCAM_SIZE  "WxH" of the first output format, default 640x480.
 #pragma once
@@ -27,13 +28,20 @@ extern "C" const CLSID CLSID_StelvoVirtualCamPage;
 constexpr int VC_SIZE_MIN = 16;
 constexpr int VC_SIZE_MAX = 4096;
 
-// The frame maker chosen by STELVO_VIRTUALCAM_SOURCE.
-struct VcSource {
-    enum Kind { PATTERN, COUNTER, CLOCK, RAW } kind = PATTERN;
-    int raw_width = 0, raw_height = 0;
-    std::vector<unsigned char> raw; // whole raw file
+// One image of a file: bottom-up B,G,R pixels, lines unpadded.
+struct VcPicture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> bgr;
 };
 
+// The frame maker chosen by STELVO_VIRTUALCAM_SOURCE.
+struct VcSource {
+    enum Kind { PATTERN, COUNTER, CLOCK, IMAGES } kind = PATTERN;
+    std::vector<VcPicture> pictures; // IMAGES: the file's, in order
+};
+
+// "WxH" with both sides within the camera's sizes.
+bool vc_size_parse(const char *text, int *width, int *height);
 // Reads the settings; a setting that cannot be used falls back to its default.
 void vc_source_read(VcSource *source, int *fps, int *width, int *height);
 // Fills one bottom-up RGB24 frame of width x height (lines padded to 4 bytes), frame k.

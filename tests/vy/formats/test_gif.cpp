@@ -1,0 +1,277 @@
+// GIF files: round trips of the written modes, interlaced or not, animations with their
+// own extensions per image, the tables written and read, and the header failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/vy/formats/format_test.h"
+
+namespace {
+
+// Signature, logical screen and a global table of entries colours (none for 0).
+ByteBuilder gif_start(int global_entries, const char *version = "89a") {
+    ByteBuilder b;
+    b.text("GIF").text(version).u16(4).u16(3);
+    int bits = 0;
+    while (global_entries && (2 << bits) < global_entries) ++bits;
+    b.u8(global_entries ? 0x80u | unsigned(bits) : 0).u8(0).u8(0);
+    for (int i = 0; i < global_entries; ++i) b.u8(unsigned(i)).u8(100).u8(200);
+    return b;
+}
+
+// An image descriptor and its data: pixels sent as single characters.
+ByteBuilder &gif_image(ByteBuilder &b, int width, int height, const Bytes &pixels,
+                       int local_entries = 0, bool interlaced = false, unsigned left = 0,
+                       unsigned top = 0) {
+    int bits = 0;
+    while (local_entries && (2 << bits) < local_entries) ++bits;
+    b.u8(0x2C).u16(left).u16(top).u16(unsigned(width)).u16(unsigned(height));
+    b.u8((local_entries ? 0x80u | unsigned(bits) : 0) | (interlaced ? 0x40u : 0));
+    for (int i = 0; i < local_entries; ++i) b.u8(250).u8(unsigned(i)).u8(0);
+    return b.u8(8).bytes(lzw_pack(8, lzw_literals(8, pixels)));
+}
+
+ByteBuilder &gif_control(ByteBuilder &b, unsigned flags, unsigned delay, unsigned index) {
+    return b.u8(0x21).u8(0xF9).u8(4).u8(flags).u16(delay).u8(index).u8(0);
+}
+
+Bytes ramp(int n) {
+    Bytes pixels;
+    for (int i = 0; i < n; ++i) pixels.push_back((unsigned char)i);
+    return pixels;
+}
+
+TEST(VyGif, RoundTrips) {
+    struct Case {
+        VyColorMode mode;
+        int palette;
+        bool interlaced;
+    };
+    const Case cases[] = {{VY_MAP, 256, false}, {VY_MAP | VY_TOPDOWN, 5, true},
+                          {VY_GRAY, 0, false},  {VY_BINARY, 0, true},
+                          {VY_MAP, 1, false},   {VY_MAP, 17, false}};
+    for (const Case &c : cases) {
+        std::string path = temp_path("round.gif");
+        Image written = image_pattern(97, 13, c.mode, VY_BYTE, c.palette ? c.palette : 256);
+        {
+            Writer writer(path, "GIF");
+            if (c.interlaced) {
+                int32_t one = 1;
+                vy_file_attr_set(writer.file, "Interlaced", VY_INT, 1, &one);
+            }
+            ASSERT_EQ(writer.write(written), VY_ERR_NONE);
+        }
+        Reader reader(path);
+        ASSERT_EQ(reader.error, VY_ERR_NONE);
+        EXPECT_EQ(reader.compression(), "LZW");
+        Image read;
+        ASSERT_EQ(reader.read(0, &read, c.mode & ~0xFF), VY_ERR_NONE) << c.mode;
+        EXPECT_EQ(reader.has("Interlaced"), c.interlaced);
+        // Binary images go out with a 256-entry table (black, white, then the grey ramp),
+        // which reads as Gray.
+        int space = vy_color_space(c.mode);
+        EXPECT_EQ(vy_color_space(read.mode), space == VY_BINARY ? VY_GRAY : space);
+        EXPECT_EQ(image_rgb(read), image_rgb(written)) << c.mode;
+    }
+}
+
+TEST(VyGif, WrittenTables) {
+    struct Case {
+        VyColorMode mode;
+        int palette;
+        unsigned size_field;
+    };
+    const Case cases[] = {{VY_MAP, 17, 4}, {VY_MAP, 2, 0}, {VY_MAP, 1, 0},
+                          {VY_MAP, 256, 7}, {VY_GRAY, 0, 7}, {VY_BINARY, 0, 7}};
+    for (const Case &c : cases) {
+        std::string path = temp_path("table.gif");
+        Image image = image_pattern(3, 2, c.mode, VY_BYTE, c.palette ? c.palette : 256);
+        ASSERT_EQ(image_save(path, "GIF", image), VY_ERR_NONE);
+        Bytes bytes = file_get(path);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
+        EXPECT_EQ(bytes[10], 0); // no global table
+        ASSERT_EQ(bytes[13], 0x2C);
+        EXPECT_EQ(bytes[22], 0x80 | c.size_field) << c.palette;
+        size_t table = 3u << (c.size_field + 1);
+        EXPECT_EQ(bytes[23 + table], 8); // the minimum code size after the table
+        EXPECT_EQ(bytes.back(), ';');
+    }
+}
+
+TEST(VyGif, Animations) {
+    ByteBuilder b = gif_start(4);
+    b.u8(0x21).u8(0xFF).u8(11).text("NETSCAPE2.0").u8(3).u8(1).u16(0).u8(0);
+    gif_control(b, 2 << 2, 10, 0);
+    gif_image(b, 2, 1, {0, 1});
+    gif_control(b, 1 << 2 | 2 | 1, 0, 3);
+    b.u8(0x21).u8(0xFE).u8(2).text("ab").u8(2).u8('c').u8(0).u8(0);
+    gif_image(b, 2, 1, {2, 3}, 0, false, 1, 0);
+    gif_control(b, 3 << 2, 25, 0);
+    gif_image(b, 2, 1, {3, 2}, 4);
+    b.u8(';');
+    std::string path = temp_path("anim.gif");
+    file_put(path, b.b);
+    Reader reader(path);
+    ASSERT_EQ(reader.error, VY_ERR_NONE);
+    EXPECT_EQ(reader.count(), 3);
+
+    struct Expect {
+        Bytes pixels;
+        double delay;
+        const char *disposal;
+        bool user, transparent, description;
+    };
+    const Expect expects[] = {{{0, 1}, 10, "RBACK", false, false, false},
+                              {{2, 3}, NAN, "LEAVE", true, true, true},
+                              {{3, 2}, 25, "RPREV", false, false, false}};
+    // Each image has its own extensions, read in any order.
+    for (int i : {2, 0, 1}) {
+        const Expect &e = expects[i];
+        Image image;
+        ASSERT_EQ(reader.read(i, &image, VY_TOPDOWN), VY_ERR_NONE) << i;
+        EXPECT_EQ(image.data, e.pixels) << i;
+        EXPECT_EQ(reader.number("ScreenWidth"), 4);
+        EXPECT_EQ(reader.number("ScreenHeight"), 3);
+        EXPECT_EQ(reader.has("Delay"), !std::isnan(e.delay)) << i;
+        if (reader.has("Delay")) {
+            EXPECT_EQ(reader.number("Delay"), e.delay) << i;
+        }
+        EXPECT_EQ(reader.text("Disposal"), e.disposal) << i;
+        EXPECT_EQ(reader.attr_count("Disposal"), 6);
+        EXPECT_EQ(reader.has("UserInput"), e.user) << i;
+        EXPECT_EQ(reader.has("TransparencyIndex"), e.transparent) << i;
+        EXPECT_EQ(reader.has("Iterations"), i == 0) << i;
+        EXPECT_EQ(reader.has("XScreen"), i == 1) << i;
+        EXPECT_EQ(reader.has("Description"), e.description) << i;
+    }
+    Image image;
+    ASSERT_EQ(reader.read(0, &image), VY_ERR_NONE);
+    EXPECT_EQ(reader.number("Iterations"), 0);
+    EXPECT_EQ(image.palette, (std::vector<uint32_t>{0x0064C8, 0x0164C8, 0x0264C8, 0x0364C8}));
+    ASSERT_EQ(reader.read(1, &image), VY_ERR_NONE);
+    EXPECT_EQ(reader.text("Description"), "abc");
+    EXPECT_EQ(reader.attr_count("Description"), 4);
+    EXPECT_EQ(reader.number("TransparencyIndex"), 3);
+    ASSERT_EQ(reader.read(2, &image), VY_ERR_NONE);
+    EXPECT_EQ(image.palette[1], 0xFA0100u); // the local table
+}
+
+TEST(VyGif, WrittenAnimations) {
+    std::string path = temp_path("written.gif");
+    {
+        Writer writer(path, "GIF");
+        writer.ushort("Iterations", 5);
+        writer.ushort("Delay", 20);
+        writer.text("Disposal", "RPREV");
+        writer.text("Description", std::string(300, 'x'));
+        Image first = image_pattern(5, 4, VY_MAP, VY_BYTE, 8);
+        ASSERT_EQ(writer.write(first), VY_ERR_NONE);
+        vy_file_attr_set(writer.file, "Description", VY_BYTE, 0, nullptr);
+        vy_file_attr_set(writer.file, "Iterations", VY_BYTE, 0, nullptr);
+        writer.ushort("XScreen", 2);
+        // A Gray image takes its table from the file's palette: the ramp again.
+        uint32_t ramp[256];
+        for (int i = 0; i < 256; ++i) ramp[i] = vy_rgb_pack(i, i, i);
+        vy_file_palette_set(writer.file, ramp, 256);
+        ASSERT_EQ(writer.write(image_pattern(3, 2, VY_GRAY)), VY_ERR_NONE);
+    }
+    Bytes bytes = file_get(path);
+    EXPECT_EQ(bytes[6], 5); // the screen is the first image's size
+    EXPECT_EQ(bytes.back(), ';');
+    Reader reader(path);
+    ASSERT_EQ(reader.count(), 2);
+    Image image;
+    ASSERT_EQ(reader.read(0, &image), VY_ERR_NONE);
+    EXPECT_EQ(reader.number("Iterations"), 5);
+    EXPECT_EQ(reader.number("Delay"), 20);
+    EXPECT_EQ(reader.text("Disposal"), "RPREV");
+    EXPECT_EQ(reader.text("Description"), std::string(300, 'x'));
+    ASSERT_EQ(reader.read(1, &image), VY_ERR_NONE);
+    EXPECT_EQ(vy_color_space(image.mode), VY_GRAY);
+    EXPECT_EQ(reader.number("XScreen"), 2);
+    EXPECT_EQ(reader.number("Delay"), 20);
+    EXPECT_FALSE(reader.has("Iterations"));
+    EXPECT_EQ(image_rgb(image), image_rgb(image_pattern(3, 2, VY_GRAY)));
+}
+
+TEST(VyGif, InterlacedRows) {
+    for (int height : {10, 3, 1, 5}) {
+        ByteBuilder b = gif_start(256);
+        gif_image(b, 1, height, ramp(height), 0, true).u8(';');
+        std::string path = temp_path("interlaced.gif");
+        file_put(path, b.b);
+        Image image;
+        ASSERT_EQ(image_load(path, &image, 0, VY_TOPDOWN), VY_ERR_NONE);
+        Bytes order;
+        for (int pass_first : {0, 4, 2, 1})
+            for (int row = pass_first; row < height; row += pass_first == 0 ? 8 : pass_first * 2)
+                order.push_back((unsigned char)row);
+        // image row r holds the order index of r
+        Bytes expected(static_cast<size_t>(height));
+        for (size_t i = 0; i < order.size(); ++i) expected[order[i]] = (unsigned char)i;
+        EXPECT_EQ(image.data, expected) << height;
+    }
+}
+
+TEST(VyGif, Failures) {
+    std::string path = temp_path("fail.gif");
+    ByteBuilder old = gif_start(2, "87a");
+    gif_image(old, 2, 1, {1, 0}).u8(';');
+    file_put(path, old.b);
+    EXPECT_EQ(format_open("GIF", path), VY_ERR_NONE);
+
+    file_put(path, gif_start(2).u8(';').b);
+    EXPECT_EQ(format_open("GIF", path), VY_ERR_FORMAT);
+    file_put(path, gif_start(2).u8(0x21).u8(0xFE).u8(5).text("ab").b);
+    EXPECT_EQ(format_open("GIF", path), VY_ERR_ACCESS);
+    file_put(path, std::string("GIF89a\x01"));
+    EXPECT_EQ(format_open("GIF", path), VY_ERR_ACCESS);
+    file_put(path, std::string("GIT89a\x01\x00\x01\x00\x00\x00\x00;"));
+    EXPECT_EQ(format_open("GIF", path), VY_ERR_FORMAT);
+
+    struct Case {
+        const char *what;
+        Bytes file;
+        VyError error;
+    };
+    ByteBuilder no_table = gif_start(0);
+    gif_image(no_table, 2, 1, {1, 0}).u8(';');
+    ByteBuilder code_size = gif_start(4);
+    gif_image(code_size, 2, 1, {1, 0}).u8(';');
+    code_size.b[13 + 12 + 10] = 12; // the minimum code size byte
+    ByteBuilder short_data = gif_start(4);
+    short_data.u8(0x2C).u16(0).u16(0).u16(4).u16(1).u8(0).u8(2);
+    short_data.bytes(lzw_pack(2, {4, 1, 5})).u8(';');
+    const Case cases[] = {
+        {"no table at all", no_table.b, VY_ERR_FORMAT},
+        {"code size 12", code_size.b, VY_ERR_ACCESS},
+        {"data ending early", short_data.b, VY_ERR_ACCESS},
+    };
+    for (const Case &c : cases) {
+        file_put(path, c.file);
+        Reader reader(path);
+        ASSERT_EQ(reader.error, VY_ERR_NONE) << c.what;
+        Image image;
+        EXPECT_EQ(reader.read(0, &image), c.error) << c.what;
+    }
+
+    EXPECT_EQ(vy_format_write_check("GIF", nullptr, VY_RGB, VY_BYTE), VY_ERR_DATA);
+    EXPECT_EQ(vy_format_write_check("GIF", nullptr, VY_GRAY, VY_USHORT), VY_ERR_DATA);
+    EXPECT_EQ(vy_format_write_check("GIF", "RLE", VY_MAP, VY_BYTE), VY_ERR_COMPRESSION);
+    EXPECT_EQ(vy_format_write_check("GIF", "LZW", VY_BINARY, VY_BYTE), VY_ERR_NONE);
+}
+
+TEST(VyGif, ManyImagesStopAtTheTable) {
+    ByteBuilder b = gif_start(2);
+    for (int i = 0; i < 600; ++i) gif_image(b, 1, 1, {Bytes{(unsigned char)(i % 2)}});
+    b.u8(';');
+    std::string path = temp_path("many.gif");
+    file_put(path, b.b);
+    Reader reader(path);
+    ASSERT_EQ(reader.count(), 511);
+    Image image;
+    ASSERT_EQ(reader.read(510, &image), VY_ERR_NONE);
+    EXPECT_EQ(image.data, Bytes{0});
+}
+
+} // namespace

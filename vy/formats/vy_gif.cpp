@@ -1,0 +1,386 @@
+// GIF: any number of images (animations too), interlaced or not, with the graphic-control,
+// comment and looping extensions as attributes; the pixels go through the LZW coder.
+#include <cstring>
+#include <string>
+
+#include "vy/formats/vy_format_io.h"
+#include "vy/formats/vy_gif_lzw.h"
+#include "vy/vy_formats.h"
+#include "vy/vy_line.h"
+
+namespace {
+
+const char *const gif_compressions[] = {"LZW"};
+constexpr int gif_positions = 512;
+constexpr int gif_images_max = gif_positions - 1; // the scan records one position more
+constexpr int gif_comment_max = 25500;
+constexpr unsigned char gif_extension = 0x21, gif_image = 0x2C, gif_trailer = 0x3B;
+constexpr unsigned char gif_control = 0xF9, gif_comment = 0xFE, gif_application = 0xFF;
+
+const char *const gif_disposals[] = {"UNDEF", "LEAVE", "RBACK", "RPREV"};
+
+// Display rows in storage order: the four interlace passes, or top to bottom.
+struct GifRows {
+    int row = 0;
+    int pass = 0;
+    void next(bool interlaced, int height) {
+        static const int first[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+        if (!interlaced) {
+            ++row;
+            return;
+        }
+        row += step[pass];
+        while (row >= height && pass < 3) row = first[++pass];
+    }
+};
+
+int gif_table_size(int flags) {
+    return 1 << ((flags & 7) + 1);
+}
+
+class VyGifFormat : public VyStreamFormat {
+  public:
+    VyGifFormat()
+        : VyStreamFormat("GIF", "Graphics Interchange Format", "*.gif;", gif_compressions, 1, 1) {}
+
+    VyError open_read(const char *path) override {
+        VyError result = stream_open(path, VY_LITTLE_ENDIAN);
+        if (result) return result;
+        char signature[3];
+        int got = vy_stream_read(stream, signature, 3, 1);
+        if (got == 0) return open_failed(VY_ERR_ACCESS);
+        if (got != 3 || std::memcmp(signature, "GIF", 3) != 0) return open_failed(VY_ERR_FORMAT);
+        std::strcpy(compression, "LZW");
+        VyFieldReader in(stream);
+        in.skip(3);
+        screen_width = in.u16();
+        screen_height = in.u16();
+        unsigned flags = in.u8();
+        in.skip(2);
+        global_count = flags & 0x80 ? gif_table_size(int(flags)) : 0;
+        in.bytes(global_table, 3 * global_count);
+        if (in.failed) return open_failed(VY_ERR_ACCESS);
+        image_count = 0;
+        for (;;) {
+            positions[image_count] = vy_stream_tell(stream);
+            bool found;
+            if (!image_scan(&found)) return open_failed(VY_ERR_ACCESS);
+            if (!found || image_count == gif_images_max) break;
+        }
+        return image_count ? VY_ERR_NONE : open_failed(VY_ERR_FORMAT);
+    }
+
+    VyError create_write(const char *path) override {
+        VyError result = stream_create(path, VY_LITTLE_ENDIAN);
+        if (result) return result;
+        VyFieldWriter out(stream);
+        out.bytes("GIF89a", 6);
+        return out.failed ? open_failed(VY_ERR_ACCESS) : VY_ERR_NONE;
+    }
+
+    void close() override {
+        if (stream && is_new && !stream_bad()) {
+            unsigned char trailer = gif_trailer;
+            vy_stream_write(stream, &trailer, 1, 1);
+        }
+        VyStreamFormat::close();
+    }
+
+    VyError read_info(int index) override {
+        vy_format_attrs_clear(attrs);
+        if (screen_width) vy_attr_ushort_set(attrs, "ScreenWidth", unsigned(screen_width));
+        if (screen_height) vy_attr_ushort_set(attrs, "ScreenHeight", unsigned(screen_height));
+        if (!seek_to(positions[index])) return VY_ERR_ACCESS;
+        for (;;) {
+            unsigned char block;
+            if (vy_stream_read(stream, &block, 1, 1) != 1) return VY_ERR_ACCESS;
+            if (block == gif_extension) {
+                if (!extension_read()) return VY_ERR_ACCESS;
+            } else if (block == gif_image) {
+                VyError result = descriptor_read();
+                if (result) return result;
+                break;
+            } else {
+                return VY_ERR_ACCESS; // no image where the scan found one
+            }
+        }
+        unsigned char code_size;
+        if (vy_stream_read(stream, &code_size, 1, 1) != 1) return VY_ERR_ACCESS;
+        return vy_gif_decoder_start(&lzw, code_size);
+    }
+
+    VyError read_data(void *buffer) override {
+        progress_total(height, "Reading GIF...");
+        GifRows rows;
+        for (int i = 0; i < height; ++i) {
+            if (vy_gif_lzw_decode(&lzw, stream, line_buffer, width)) return VY_ERR_ACCESS;
+            vy_line_get(this, buffer, rows.row, 0);
+            if (!progress_step()) return VY_ERR_ABORTED;
+            rows.next(interlaced, height);
+        }
+        return blocks_skip() ? VY_ERR_NONE : VY_ERR_ACCESS;
+    }
+
+    VyError write_info() override {
+        file_mode = vy_color_space(caller_mode) | VY_TOPDOWN;
+        file_type = caller_type;
+        if (width > 65535 || height > 65535) return VY_ERR_DATA; // 16-bit fields
+        VyFieldWriter out(stream);
+        if (image_count == 0) {
+            double w = width, h = height;
+            vy_attr_number(attrs, "ScreenWidth", &w);
+            vy_attr_number(attrs, "ScreenHeight", &h);
+            out.u16(vy_field_value(w, 65535));
+            out.u16(vy_field_value(h, 65535));
+            out.zeros(3); // no global table, background and aspect 0
+        }
+        comment_write(out);
+        double iterations;
+        if (vy_attr_number(attrs, "Iterations", &iterations)) {
+            out.u8(gif_extension);
+            out.u8(gif_application);
+            out.u8(11);
+            out.bytes("NETSCAPE2.0", 11);
+            out.u8(3);
+            out.u8(1);
+            out.u16(vy_field_value(iterations, 65535));
+            out.u8(0);
+        }
+        control_write(out);
+        descriptor_write(out);
+        out.u8(8); // minimum code size
+        if (out.failed) return VY_ERR_ACCESS;
+        rows = GifRows();
+        return vy_gif_encoder_start(&lzw, stream);
+    }
+
+    VyError write_data(const void *buffer) override {
+        progress_total(height, "Writing GIF...");
+        for (int i = 0; i < height; ++i) {
+            vy_line_put(this, buffer, rows.row, 0);
+            if (vy_gif_lzw_encode(&lzw, stream, line_buffer, width)) return VY_ERR_ACCESS;
+            if (!progress_step()) return VY_ERR_ABORTED;
+            rows.next(interlaced, height);
+        }
+        if (vy_gif_lzw_finish(&lzw, stream)) return VY_ERR_ACCESS;
+        ++image_count;
+        return VY_ERR_NONE;
+    }
+
+    VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
+        int space = vy_color_space(mode);
+        if ((space != VY_MAP && space != VY_GRAY && space != VY_BINARY) || type != VY_BYTE)
+            return VY_ERR_DATA;
+        return vy_compression_in(compression, {"LZW"}) ? VY_ERR_NONE : VY_ERR_COMPRESSION;
+    }
+
+  private:
+    // Skips length-prefixed sub-blocks up to their 0 terminator.
+    bool blocks_skip() {
+        for (;;) {
+            unsigned char n;
+            if (vy_stream_read(stream, &n, 1, 1) != 1) return false;
+            if (n == 0) return true;
+            vy_stream_seek_cur(stream, n);
+            if (stream_bad()) return false;
+        }
+    }
+
+    // Walks one image: its extensions, descriptor, local table and data. found is false at
+    // any other block; false on a failed stream.
+    bool image_scan(bool *found) {
+        *found = false;
+        for (;;) {
+            unsigned char block;
+            if (vy_stream_read(stream, &block, 1, 1) != 1) return false;
+            if (block == gif_extension) {
+                vy_stream_seek_cur(stream, 1);
+                if (stream_bad() || !blocks_skip()) return false;
+                continue;
+            }
+            if (block != gif_image) return true;
+            VyFieldReader in(stream);
+            in.skip(8);
+            int flags = in.u8();
+            if (flags & 0x80) in.skip(3 * gif_table_size(flags));
+            in.skip(1);
+            if (in.failed || !blocks_skip()) return false;
+            ++image_count;
+            *found = true;
+            return true;
+        }
+    }
+
+    bool extension_read() {
+        VyFieldReader in(stream);
+        unsigned label = in.u8();
+        if (in.failed) return false;
+        if (label == gif_control) {
+            in.skip(1);
+            unsigned flags = in.u8();
+            if (in.failed) return false;
+            if (flags & 2) {
+                unsigned char one = 1;
+                attrs->set("UserInput", VY_BYTE, 1, &one);
+            }
+            unsigned disposal = (flags >> 2) & 7;
+            if (disposal)
+                vy_attr_text_set(attrs, "Disposal", gif_disposals[disposal < 4 ? disposal : 0], 5);
+            unsigned delay = in.u16();
+            if (in.failed) return false;
+            if (delay) vy_attr_ushort_set(attrs, "Delay", delay);
+            unsigned char transparent = in.u8();
+            if (in.failed) return false;
+            if (flags & 1) attrs->set("TransparencyIndex", VY_BYTE, 1, &transparent);
+            in.skip(1);
+            return !in.failed;
+        }
+        if (label == gif_comment) return comment_read();
+        if (label == gif_application) {
+            char id[11];
+            in.skip(1);
+            in.bytes(id, 11);
+            if (in.failed) return false;
+            if (std::memcmp(id, "NETSCAPE2.0", 11) != 0) return blocks_skip();
+            in.skip(2);
+            unsigned iterations = in.u16();
+            in.skip(1);
+            if (in.failed) return false;
+            vy_attr_ushort_set(attrs, "Iterations", iterations);
+            return true;
+        }
+        return blocks_skip();
+    }
+
+    // The sub-blocks joined, a 0 ending a sub-block dropped; a longer text is cut.
+    bool comment_read() {
+        std::string text;
+        for (;;) {
+            unsigned char n, data[255];
+            if (vy_stream_read(stream, &n, 1, 1) != 1) return false;
+            if (n == 0) break;
+            if (vy_stream_read(stream, data, n, 1) != n) return false;
+            int keep = data[n - 1] == 0 ? n - 1 : n;
+            size_t room = gif_comment_max - 1 - text.size();
+            text.append(reinterpret_cast<char *>(data), size_t(keep) < room ? size_t(keep) : room);
+        }
+        if (!text.empty() && text[0] != '\0')
+            vy_attr_text_set(attrs, "Description", text.data(), int(text.size()));
+        return true;
+    }
+
+    VyError descriptor_read() {
+        VyFieldReader in(stream);
+        unsigned left = in.u16(), top = in.u16();
+        width = in.u16();
+        height = in.u16();
+        unsigned flags = in.u8();
+        if (in.failed) return VY_ERR_ACCESS;
+        if (left) vy_attr_ushort_set(attrs, "XScreen", left);
+        if (top) vy_attr_ushort_set(attrs, "YScreen", top);
+        interlaced = (flags & 0x40) != 0;
+        if (interlaced) {
+            int32_t one = 1;
+            attrs->set("Interlaced", VY_INT, 1, &one);
+        }
+        file_mode = VY_MAP | VY_TOPDOWN;
+        file_type = VY_BYTE;
+        unsigned char table[3 * 256];
+        int count = global_count;
+        if (flags & 0x80) {
+            count = gif_table_size(int(flags));
+            in.bytes(table, 3 * count);
+            if (in.failed) return VY_ERR_ACCESS;
+        } else if (count) {
+            std::memcpy(table, global_table, 3 * size_t(count));
+        } else {
+            return VY_ERR_FORMAT;
+        }
+        uint32_t colours[256];
+        for (int i = 0; i < count; ++i)
+            colours[i] = vy_rgb_pack(table[3 * i], table[3 * i + 1], table[3 * i + 2]);
+        vy_file_palette_set(this, colours, count);
+        return VY_ERR_NONE;
+    }
+
+    void comment_write(VyFieldWriter &out) {
+        VyDataType type;
+        int count = 0;
+        const char *text = static_cast<const char *>(attrs->get("Description", &type, &count));
+        if (!text || type != VY_BYTE) return;
+        out.u8(gif_extension);
+        out.u8(gif_comment);
+        for (int at = 0; at < count; at += 255) {
+            int n = count - at < 255 ? count - at : 255;
+            out.u8(unsigned(n));
+            out.bytes(text + at, n);
+        }
+        out.u8(0);
+    }
+
+    void control_write(VyFieldWriter &out) {
+        double user = 0, delay = 0, transparent = 0;
+        bool has_user = vy_attr_number(attrs, "UserInput", &user);
+        bool has_delay = vy_attr_number(attrs, "Delay", &delay);
+        bool has_transparent = vy_attr_number(attrs, "TransparencyIndex", &transparent);
+        int length;
+        const char *disposal = vy_attr_text(attrs, "Disposal", &length);
+        if (!has_user && !has_delay && !has_transparent && !disposal) return;
+        unsigned code = 0;
+        for (unsigned i = 1; disposal && i < 4; ++i)
+            if (std::strcmp(disposal, gif_disposals[i]) == 0) code = i;
+        unsigned flags = (user == 1 ? 2 : 0) | (has_transparent ? 1 : 0) | code << 2;
+        out.u8(gif_extension);
+        out.u8(gif_control);
+        out.u8(4);
+        out.u8(flags);
+        out.u16(vy_field_value(delay, 65535));
+        out.u8(vy_field_value(transparent, 255));
+        out.u8(0);
+    }
+
+    void descriptor_write(VyFieldWriter &out) {
+        double value = 0;
+        interlaced = vy_attr_number(attrs, "Interlaced", &value) && value != 0;
+        double left = 0, top = 0;
+        vy_attr_number(attrs, "XScreen", &left);
+        vy_attr_number(attrs, "YScreen", &top);
+        // Bits of the table: enough for the palette of a Map image (at least one, as the
+        // format has no smaller table), all eight for Gray and Binary.
+        int n = 8;
+        if (vy_color_space(file_mode) == VY_MAP) {
+            n = 1;
+            while (n < 8 && (1 << n) < palette_count) ++n;
+        }
+        out.u8(gif_image);
+        out.u16(vy_field_value(left, 65535));
+        out.u16(vy_field_value(top, 65535));
+        out.u16(unsigned(width));
+        out.u16(unsigned(height));
+        out.u8(0x80u | (interlaced ? 0x40u : 0) | unsigned(n - 1));
+        for (int i = 0; i < 1 << n; ++i) {
+            unsigned char e[3];
+            vy_rgb_unpack(e, e + 1, e + 2, palette[i]);
+            out.bytes(e, 3);
+        }
+    }
+
+    unsigned char global_table[3 * 256] = {};
+    int global_count = 0;
+    bool interlaced = false;
+    int screen_width = 0;
+    int screen_height = 0;
+    int positions[gif_positions] = {};
+    GifRows rows; // writing: the display row of the next stored line
+    VyGifLzw lzw = {};
+};
+
+} // namespace
+
+VyFormat *vy_gif_make() {
+    return new VyGifFormat();
+}
+
+void vy_gif_register() {
+    vy_format_register(vy_gif_make);
+}

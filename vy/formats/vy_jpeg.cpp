@@ -1,0 +1,420 @@
+// JPEG: single-image JFIF files through libjpeg, with the comment marker and the EXIF block
+// as file attributes.
+//
+// libjpeg reports errors through the error manager, whose exit long-jumps back into the
+// operation under way. Every operation that calls libjpeg runs its work inside
+// jpeg_guarded, and no object with a destructor lives in the frames a jump can cross.
+#include <cstdio>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "vy/formats/vy_exif.h"
+#include "vy/formats/vy_format_io.h"
+#include "vy/formats/vy_number.h"
+#include "vy/vy_formats.h"
+#include "vy/vy_line.h"
+#include "vy/vy_progress.h"
+
+namespace {
+
+const char *const jpeg_compressions[] = {"JPEG"};
+constexpr int jpeg_buffer_size = 4096;
+constexpr unsigned jpeg_marker_max = 0xFFFF;
+
+struct JpegErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void vy_jpeg_error_exit(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<JpegErrorManager *>(cinfo->err)->jump, 1);
+}
+
+// No libjpeg message or warning is ever shown.
+void vy_jpeg_message_cb(j_common_ptr) {}
+void vy_jpeg_message_cb(j_common_ptr, int) {}
+
+struct JpegSource {
+    jpeg_source_mgr pub;
+    VyStreamHandle *stream;
+    JOCTET *buffer;
+    boolean start_of_file;
+};
+
+void vy_jpeg_source_init(j_decompress_ptr cinfo) {
+    reinterpret_cast<JpegSource *>(cinfo->src)->start_of_file = TRUE;
+}
+
+boolean vy_jpeg_source_fill(j_decompress_ptr cinfo) {
+    auto *src = reinterpret_cast<JpegSource *>(cinfo->src);
+    int n = vy_stream_read(src->stream, src->buffer, jpeg_buffer_size, 1);
+    if (n <= 0) {
+        if (src->start_of_file) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // A truncated file ends here: it decodes up to its data's end.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = size_t(n);
+    src->start_of_file = FALSE;
+    return TRUE;
+}
+
+void vy_jpeg_source_skip(j_decompress_ptr cinfo, long count) {
+    jpeg_source_mgr *src = cinfo->src;
+    if (count <= 0) return;
+    while (count > long(src->bytes_in_buffer)) {
+        count -= long(src->bytes_in_buffer);
+        vy_jpeg_source_fill(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= size_t(count);
+}
+
+void vy_jpeg_source_term(j_decompress_ptr) {}
+
+// Installing the source again on the same object reuses its record and buffer.
+void vy_jpeg_source_set(j_decompress_ptr cinfo, VyStreamHandle *stream) {
+    if (!cinfo->src) {
+        auto *src = static_cast<JpegSource *>(
+            (*cinfo->mem->alloc_small)(j_common_ptr(cinfo), JPOOL_PERMANENT, sizeof(JpegSource)));
+        src->buffer = static_cast<JOCTET *>(
+            (*cinfo->mem->alloc_small)(j_common_ptr(cinfo), JPOOL_PERMANENT, jpeg_buffer_size));
+        cinfo->src = &src->pub;
+    }
+    auto *src = reinterpret_cast<JpegSource *>(cinfo->src);
+    src->pub.init_source = vy_jpeg_source_init;
+    src->pub.fill_input_buffer = vy_jpeg_source_fill;
+    src->pub.skip_input_data = vy_jpeg_source_skip;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = vy_jpeg_source_term;
+    src->pub.next_input_byte = nullptr;
+    src->pub.bytes_in_buffer = 0;
+    src->stream = stream;
+}
+
+struct JpegDest {
+    jpeg_destination_mgr pub;
+    VyStreamHandle *stream;
+    JOCTET *buffer;
+};
+
+void vy_jpeg_dest_init(j_compress_ptr cinfo) {
+    auto *dest = reinterpret_cast<JpegDest *>(cinfo->dest);
+    dest->buffer = static_cast<JOCTET *>(
+        (*cinfo->mem->alloc_small)(j_common_ptr(cinfo), JPOOL_IMAGE, jpeg_buffer_size));
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = jpeg_buffer_size;
+}
+
+boolean vy_jpeg_dest_flush(j_compress_ptr cinfo) {
+    auto *dest = reinterpret_cast<JpegDest *>(cinfo->dest);
+    if (vy_stream_write(dest->stream, dest->buffer, jpeg_buffer_size, 1) != jpeg_buffer_size)
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    dest->pub.next_output_byte = dest->buffer;
+    dest->pub.free_in_buffer = jpeg_buffer_size;
+    return TRUE;
+}
+
+void vy_jpeg_dest_term(j_compress_ptr cinfo) {
+    auto *dest = reinterpret_cast<JpegDest *>(cinfo->dest);
+    int n = jpeg_buffer_size - int(dest->pub.free_in_buffer);
+    if ((n > 0 && vy_stream_write(dest->stream, dest->buffer, n, 1) != n) ||
+        vy_stream_failed(dest->stream))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
+void vy_jpeg_dest_set(j_compress_ptr cinfo, VyStreamHandle *stream) {
+    if (!cinfo->dest)
+        cinfo->dest = static_cast<jpeg_destination_mgr *>(
+            (*cinfo->mem->alloc_small)(j_common_ptr(cinfo), JPOOL_PERMANENT, sizeof(JpegDest)));
+    auto *dest = reinterpret_cast<JpegDest *>(cinfo->dest);
+    dest->pub.init_destination = vy_jpeg_dest_init;
+    dest->pub.empty_output_buffer = vy_jpeg_dest_flush;
+    dest->pub.term_destination = vy_jpeg_dest_term;
+    dest->stream = stream;
+}
+
+class VyJpegFormat : public VyFormat {
+  public:
+    VyJpegFormat()
+        : VyFormat("JPEG", "JPEG File Interchange Format", "*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.jfi;",
+                   jpeg_compressions, 1, 0) {}
+    ~VyJpegFormat() override { release(); }
+
+    VyError open_read(const char *path) override {
+        stream = vy_stream_open(path);
+        if (!stream) return VY_ERR_OPEN;
+        unsigned char start[2] = {};
+        if (vy_stream_read(stream, start, 2, 1) <= 0) return open_failed(VY_ERR_ACCESS);
+        if (start[0] != 0xFF || start[1] != 0xD8) return open_failed(VY_ERR_FORMAT);
+        vy_stream_seek_set(stream, 0);
+        errors_install(j_common_ptr(&dinfo));
+        VyError result = jpeg_guarded([this] {
+            jpeg_create_decompress(&dinfo);
+            created = true;
+            vy_jpeg_source_set(&dinfo, stream);
+            return VY_ERR_NONE;
+        });
+        if (result != VY_ERR_NONE) return open_failed(VY_ERR_FORMAT);
+        std::strcpy(compression, "JPEG");
+        image_count = 1;
+        return VY_ERR_NONE;
+    }
+
+    VyError create_write(const char *path) override {
+        stream = vy_stream_create(path);
+        if (!stream) return VY_ERR_OPEN;
+        writing = true;
+        errors_install(j_common_ptr(&cinfo));
+        VyError result = jpeg_guarded([this] {
+            jpeg_create_compress(&cinfo);
+            created = true;
+            vy_jpeg_dest_set(&cinfo, stream);
+            return VY_ERR_NONE;
+        });
+        return result == VY_ERR_NONE ? result : open_failed(VY_ERR_ACCESS);
+    }
+
+    void close() override { release(); }
+    void *native_handle() override {
+        return writing ? static_cast<void *>(&cinfo) : static_cast<void *>(&dinfo);
+    }
+
+    VyError read_info(int) override {
+        inverted_cmyk = false;
+        VyError result = jpeg_guarded([this] { return header_read(); });
+        if (result != VY_ERR_NONE) return result;
+        markers_read();
+        return jpeg_guarded([this] {
+            started = jpeg_start_decompress(&dinfo);
+            return started ? VY_ERR_NONE : VY_ERR_ACCESS;
+        });
+    }
+
+    VyError read_data(void *buffer) override {
+        if (!started || int64_t(dinfo.output_width) * dinfo.output_components != int64_t(line_size))
+            return VY_ERR_ACCESS;
+        return jpeg_guarded([this, buffer] { return lines_read(buffer); });
+    }
+
+    VyError write_info() override {
+        int space = vy_color_space(caller_mode);
+        file_mode = space | VY_TOPDOWN;
+        file_type = VY_BYTE;
+        J_COLOR_SPACE input;
+        switch (space) {
+        case VY_RGB: input = JCS_RGB; break;
+        case VY_GRAY: input = JCS_GRAYSCALE; break;
+        case VY_BINARY:
+            input = JCS_GRAYSCALE;
+            bit_pack = VY_BITS_BINARY_BYTES;
+            break;
+        case VY_CMYK: input = JCS_CMYK; break;
+        case VY_YCBCR: input = JCS_YCbCr; break;
+        default: return VY_ERR_DATA;
+        }
+        int components = vy_mode_depth(space);
+        if (components > 1) file_mode |= VY_PACKED;
+        exif_block = vy_jpeg_exif_block(attrs);
+        cinfo.image_width = JDIMENSION(width);
+        cinfo.image_height = JDIMENSION(height);
+        cinfo.input_components = components;
+        cinfo.in_color_space = input;
+        return jpeg_guarded([this] { return header_write(); });
+    }
+
+    VyError write_data(const void *buffer) override {
+        return jpeg_guarded([this, buffer] { return lines_write(buffer); });
+    }
+
+    VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
+        int space = vy_color_space(mode);
+        if (space == VY_MAP || space == VY_LAB || space == VY_LUV || space == VY_XYZ ||
+            type != VY_BYTE)
+            return VY_ERR_DATA;
+        return vy_compression_in(compression, {"JPEG"}) ? VY_ERR_NONE : VY_ERR_COMPRESSION;
+    }
+
+  private:
+    // Runs body with the jump point set: a libjpeg error gives 2, and so does every later
+    // call once libjpeg has failed.
+    template <class Body>
+    VyError jpeg_guarded(Body body) {
+        if (broken) return VY_ERR_ACCESS;
+        if (setjmp(errors.jump)) {
+            broken = true;
+            return VY_ERR_ACCESS;
+        }
+        return body();
+    }
+
+    void errors_install(j_common_ptr object) {
+        object->err = jpeg_std_error(&errors.pub);
+        errors.pub.error_exit = vy_jpeg_error_exit;
+        errors.pub.output_message = vy_jpeg_message_cb;
+        errors.pub.emit_message = vy_jpeg_message_cb;
+    }
+
+    VyError open_failed(VyError result) {
+        release();
+        return result;
+    }
+
+    void release() {
+        if (created && writing) jpeg_destroy_compress(&cinfo);
+        if (created && !writing) jpeg_destroy_decompress(&dinfo);
+        created = false;
+        if (stream) vy_stream_close(stream);
+        stream = nullptr;
+    }
+
+    VyError header_read() {
+        if (header_seen) {
+            // A second look at the header decodes the file again from its start.
+            jpeg_abort_decompress(&dinfo);
+            vy_stream_seek_set(stream, 0);
+            vy_jpeg_source_set(&dinfo, stream);
+            started = false;
+        }
+        header_seen = true;
+        jpeg_save_markers(&dinfo, JPEG_COM, jpeg_marker_max);
+        jpeg_save_markers(&dinfo, JPEG_APP0 + 1, jpeg_marker_max);
+        if (jpeg_read_header(&dinfo, TRUE) != JPEG_HEADER_OK) return VY_ERR_ACCESS;
+        width = int(dinfo.image_width);
+        height = int(dinfo.image_height);
+        file_type = VY_BYTE;
+        switch (dinfo.jpeg_color_space) {
+        case JCS_GRAYSCALE: file_mode = VY_GRAY; break;
+        case JCS_RGB: file_mode = VY_RGB; break;
+        case JCS_YCbCr:
+            dinfo.out_color_space = JCS_YCbCr;
+            file_mode = VY_YCBCR;
+            break;
+        case JCS_CMYK: file_mode = VY_CMYK; break;
+        case JCS_YCCK:
+            dinfo.out_color_space = JCS_CMYK;
+            inverted_cmyk = true;
+            file_mode = VY_CMYK;
+            break;
+        default: return VY_ERR_DATA;
+        }
+        file_mode |= VY_TOPDOWN;
+        if (vy_mode_depth(file_mode) > 1) file_mode |= VY_PACKED;
+        return VY_ERR_NONE;
+    }
+
+    // The header fields and saved markers as attributes; libjpeg is not called here.
+    void markers_read() {
+        if (dinfo.progressive_mode) {
+            int one = 1;
+            attrs->set("Interlaced", VY_INT, 1, &one);
+        }
+        if (dinfo.density_unit != 0) {
+            vy_attr_text_set(attrs, "ResolutionUnit", dinfo.density_unit == 1 ? "DPI" : "DPC", 3);
+            vy_attr_float_set(attrs, "XResolution", dinfo.X_density);
+            vy_attr_float_set(attrs, "YResolution", dinfo.Y_density);
+        }
+        for (jpeg_saved_marker_ptr m = dinfo.marker_list; m; m = m->next) {
+            if (m->marker == JPEG_COM)
+                vy_attr_text_set(attrs, "Description", reinterpret_cast<const char *>(m->data),
+                                 int(m->data_length));
+            else if (m->marker == JPEG_APP0 + 1)
+                vy_jpeg_exif_read(m->data, int(m->data_length), attrs);
+        }
+    }
+
+    VyError lines_read(void *buffer) {
+        vy_progress_total(progress, int(dinfo.output_height), "Reading JPEG...");
+        int line = 0, plane = 0;
+        while (dinfo.output_scanline < dinfo.output_height) {
+            JSAMPROW row = line_buffer;
+            if (jpeg_read_scanlines(&dinfo, &row, 1) != 1) return VY_ERR_ACCESS;
+            if (inverted_cmyk)
+                for (int i = 0; i < line_size; ++i)
+                    line_buffer[i] = (unsigned char)(255 - line_buffer[i]);
+            vy_line_get(this, buffer, line, plane);
+            if (!vy_progress_step(progress)) {
+                jpeg_abort_decompress(&dinfo);
+                started = false;
+                return VY_ERR_ABORTED;
+            }
+            vy_line_advance(this, &line, &plane);
+        }
+        jpeg_finish_decompress(&dinfo);
+        started = false;
+        return VY_ERR_NONE;
+    }
+
+    VyError header_write() {
+        jpeg_set_defaults(&cinfo);
+        double v, x, y;
+        if (vy_attr_number(attrs, "Interlaced", &v) && v != 0) jpeg_simple_progression(&cinfo);
+        if (vy_attr_number(attrs, "JPEGQuality", &v))
+            jpeg_set_quality(&cinfo, vy_clamp_to<int>(v), TRUE);
+        int length;
+        const char *unit = vy_attr_text(attrs, "ResolutionUnit", &length);
+        if (unit && vy_attr_number(attrs, "XResolution", &x) &&
+            vy_attr_number(attrs, "YResolution", &y)) {
+            cinfo.density_unit = std::strcmp(unit, "DPI") == 0 ? 1 : 2;
+            cinfo.X_density = vy_clamp_to<UINT16>(x);
+            cinfo.Y_density = vy_clamp_to<UINT16>(y);
+        }
+        jpeg_start_compress(&cinfo, TRUE);
+        const char *text = vy_attr_text(attrs, "Description", &length);
+        if (text)
+            jpeg_write_marker(&cinfo, JPEG_COM, reinterpret_cast<const JOCTET *>(text),
+                              unsigned(length));
+        if (!exif_block.empty())
+            jpeg_write_marker(&cinfo, JPEG_APP0 + 1, exif_block.data(),
+                              unsigned(exif_block.size()));
+        return VY_ERR_NONE;
+    }
+
+    VyError lines_write(const void *buffer) {
+        vy_progress_total(progress, height, "Writing JPEG...");
+        int line = 0, plane = 0;
+        while (cinfo.next_scanline < cinfo.image_height) {
+            vy_line_put(this, buffer, line, plane);
+            JSAMPROW row = line_buffer;
+            if (jpeg_write_scanlines(&cinfo, &row, 1) != 1) return VY_ERR_ACCESS;
+            if (!vy_progress_step(progress)) {
+                jpeg_abort_compress(&cinfo);
+                return VY_ERR_ABORTED;
+            }
+            vy_line_advance(this, &line, &plane);
+        }
+        jpeg_finish_compress(&cinfo);
+        return VY_ERR_NONE;
+    }
+
+    jpeg_decompress_struct dinfo = {};
+    jpeg_compress_struct cinfo = {};
+    JpegErrorManager errors = {};
+    VyStreamHandle *stream = nullptr;
+    bool inverted_cmyk = false; // a YCCK file: libjpeg's CMYK samples are inverted
+    bool writing = false;
+    bool created = false;     // the libjpeg object exists
+    bool broken = false;      // libjpeg failed: the object may not be used again
+    bool header_seen = false; // a header was read, so reading it again starts over
+    bool started = false;     // decompression started, lines not yet all read
+    std::vector<unsigned char> exif_block;
+};
+
+} // namespace
+
+VyFormat *vy_jpeg_make() {
+    return new (std::nothrow) VyJpegFormat();
+}
+
+void vy_jpeg_register() {
+    vy_format_register(vy_jpeg_make);
+}
