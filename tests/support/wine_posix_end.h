@@ -1,0 +1,12 @@
+// Puts back the defines that tests/support/wine_posix_begin.h hid.
+#pragma pop_macro("__cdecl")
+#pragma pop_macro("__WINNT__")
+#pragma pop_macro("__WINNT")
+#pragma pop_macro("__WIN64__")
+#pragma pop_macro("__WIN64")
+#pragma pop_macro("WIN64")
+#pragma pop_macro("_WIN64")
+#pragma pop_macro("__WIN32__")
+#pragma pop_macro("__WIN32")
+#pragma pop_macro("WIN32")
+#pragma pop_macro("_WIN32")
