@@ -35,8 +35,8 @@ TempDir &temp_dir() {
 size_t sample_offset(const Image &image, int x, int y, int c) {
     // Line 0 of the buffer is the bottom line unless the mode is top-down.
     int line = vy_mode_is_topdown(image.mode) ? y : image.height - 1 - y;
-    size_t index = size_t(vy_sample_index(vy_mode_is_packed(image.mode), image.width,
-                                          image.height, image.depth(), x, line, c));
+    size_t index = size_t(vy_sample_index(vy_mode_is_packed(image.mode), image.width, image.height,
+                                          image.depth(), x, line, c));
     return index * size_t(image.sample_size());
 }
 
@@ -88,8 +88,7 @@ Image image_make(int width, int height, VyColorMode mode, VyDataType type) {
     return image;
 }
 
-Image image_pattern(int width, int height, VyColorMode mode, VyDataType type,
-                    int palette_count) {
+Image image_pattern(int width, int height, VyColorMode mode, VyDataType type, int palette_count) {
     Image image = image_make(width, height, mode, type);
     int space = vy_color_space(mode);
     for (int y = 0; y < height; ++y)
@@ -179,7 +178,8 @@ Bytes lzw_pack(int min_code_size, const std::vector<int> &codes) {
     int count = 0;
     for (int code : codes) {
         bits |= uint32_t(code) << count;
-        for (count += width; count >= 8; count -= 8, bits >>= 8) packed.push_back((unsigned char)bits);
+        for (count += width; count >= 8; count -= 8, bits >>= 8)
+            packed.push_back((unsigned char)bits);
         // The decoder's schedule: every code read counts, a clear starts again.
         if (code == clear) {
             width = min_code_size + 1;
@@ -316,8 +316,7 @@ VyError Writer::write(const Image &image) {
 }
 
 void Writer::text(const char *name, const std::string &value, int count) {
-    vy_file_attr_set(file, name, VY_BYTE, count < 0 ? int(value.size()) + 1 : count,
-                     value.c_str());
+    vy_file_attr_set(file, name, VY_BYTE, count < 0 ? int(value.size()) + 1 : count, value.c_str());
 }
 
 void Writer::ushort(const char *name, unsigned value) {
@@ -361,11 +360,16 @@ bool netpbm_rgb(const std::string &path, int *width, int *height, Bytes *rgb, By
     if (magic == "P7") {
         std::string key;
         while (in >> key && key != "ENDHDR") {
-            if (key == "WIDTH") in >> w;
-            else if (key == "HEIGHT") in >> h;
-            else if (key == "DEPTH") in >> depth;
-            else if (key == "MAXVAL") in >> maxval;
-            else std::getline(in, key);
+            if (key == "WIDTH")
+                in >> w;
+            else if (key == "HEIGHT")
+                in >> h;
+            else if (key == "DEPTH")
+                in >> depth;
+            else if (key == "MAXVAL")
+                in >> maxval;
+            else
+                std::getline(in, key);
         }
     } else {
         if (magic != "P4" && magic != "P5" && magic != "P6") return false;
@@ -397,7 +401,8 @@ bool netpbm_rgb(const std::string &path, int *width, int *height, Bytes *rgb, By
                 unsigned v = sample(y, base + size_t(colours == 3 ? c : 0));
                 rgb->push_back((unsigned char)(magic == "P4" ? v * 255 : v));
             }
-            if (alpha && depth > colours) alpha->push_back((unsigned char)sample(y, base + size_t(colours)));
+            if (alpha && depth > colours)
+                alpha->push_back((unsigned char)sample(y, base + size_t(colours)));
         }
     return true;
 }

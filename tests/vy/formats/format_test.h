@@ -89,7 +89,7 @@ struct Writer {
     ~Writer();
     Writer(const Writer &) = delete;
     Writer &operator=(const Writer &) = delete;
-    VyError write(const Image &image); // palette, info, data
+    VyError write(const Image &image);                                     // palette, info, data
     void text(const char *name, const std::string &value, int count = -1); // NUL included
     void ushort(const char *name, unsigned value);
     void real(const char *name, float value);

@@ -34,9 +34,13 @@ TEST(VyBmp, RoundTrips) {
         const char *compression;
     };
     const Case cases[] = {
-        {VY_BINARY, "NONE"}, {VY_MAP, "NONE"},  {VY_GRAY, nullptr},
-        {VY_RGB, "NONE"},    {VY_RGB | VY_ALPHA | VY_PACKED, nullptr},
-        {VY_MAP, "RLE"},     {VY_GRAY | VY_TOPDOWN, "RLE"},
+        {VY_BINARY, "NONE"},
+        {VY_MAP, "NONE"},
+        {VY_GRAY, nullptr},
+        {VY_RGB, "NONE"},
+        {VY_RGB | VY_ALPHA | VY_PACKED, nullptr},
+        {VY_MAP, "RLE"},
+        {VY_GRAY | VY_TOPDOWN, "RLE"},
     };
     for (const Case &c : cases)
         for (int width : {1, 2, 3, 5, 260}) {
@@ -71,9 +75,9 @@ TEST(VyBmp, HeadersAndDepths) {
               VY_ERR_NONE);
     EXPECT_EQ(image.data, (Bytes{255, 255, 255, 0, 0, 255}));
 
-    ASSERT_EQ(bmp_load(bmp_info(1, 1, 32, 0).u8(1).u8(2).u8(3).u8(4).b, &image,
-                       VY_ALPHA | VY_PACKED),
-              VY_ERR_NONE);
+    ASSERT_EQ(
+        bmp_load(bmp_info(1, 1, 32, 0).u8(1).u8(2).u8(3).u8(4).b, &image, VY_ALPHA | VY_PACKED),
+        VY_ERR_NONE);
     EXPECT_EQ(image.data, (Bytes{3, 2, 1, 4}));
 
     // Colours used below the depth's count sizes the palette.

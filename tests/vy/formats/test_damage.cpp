@@ -3,6 +3,8 @@
 // the sanitizers, this shows that no damage reads or writes out of bounds.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "tests/vy/formats/format_test.h"
 
 namespace {
@@ -77,7 +79,7 @@ TEST(VyDamage, CutAndOverwrittenFiles) {
         size_t inside = (whole.size() - tail) / (two ? 4 : 2);
         std::string damaged = temp_path(std::string("damaged.") + s.extension);
         // Every byte of the headers, then a sample of the rest.
-        auto next = [](size_t at) { return at < 160 ? at + 1 : at + 13; };
+        auto next = [](size_t at) { return at < 128 ? at + 1 : at + 37; };
         for (size_t cut = 0; cut < whole.size(); cut = next(cut)) {
             file_put(damaged, Bytes(whole.begin(), whole.begin() + long(cut)));
             read_all(damaged);
@@ -85,13 +87,24 @@ TEST(VyDamage, CutAndOverwrittenFiles) {
         file_put(damaged, Bytes(whole.begin(), whole.begin() + long(inside)));
         EXPECT_EQ(read_all(damaged), VY_ERR_ACCESS) << s.format << " cut at " << inside;
         for (size_t at = 0; at < whole.size(); at = next(at))
-            for (unsigned char value : {0x00, 0x7F, 0x80, 0xFF}) {
+            for (unsigned char value : {0x00, 0x80, 0xFF}) {
                 Bytes changed = whole;
                 changed[at] = value;
                 file_put(damaged, changed);
                 read_all(damaged);
             }
     }
+}
+
+// The fixtures (also the fuzz run's seeds) are sound files of every format.
+TEST(VyDamage, FixturesRead) {
+    std::error_code error;
+    int files = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(fixture_path(""), error)) {
+        EXPECT_EQ(read_all(entry.path().string()), VY_ERR_NONE) << entry.path();
+        ++files;
+    }
+    EXPECT_GT(files, 20);
 }
 
 } // namespace

@@ -81,7 +81,7 @@ TEST(VyGif, WrittenTables) {
         int palette;
         unsigned size_field;
     };
-    const Case cases[] = {{VY_MAP, 17, 4}, {VY_MAP, 2, 0}, {VY_MAP, 1, 0},
+    const Case cases[] = {{VY_MAP, 17, 4},  {VY_MAP, 2, 0},  {VY_MAP, 1, 0},
                           {VY_MAP, 256, 7}, {VY_GRAY, 0, 7}, {VY_BINARY, 0, 7}};
     for (const Case &c : cases) {
         std::string path = temp_path("table.gif");

@@ -79,8 +79,10 @@ std::vector<int> unpack(const Bytes &blocks, int min_code_size, size_t count) {
         int code = 0;
         for (int i = 0; i < width; ++i, ++bit) code |= ((packed[bit / 8] >> (bit % 8)) & 1) << i;
         codes.push_back(code);
-        if (code == 1 << min_code_size) width = min_code_size + 1, limit = 1 << width, running = (1 << min_code_size) + 2;
-        else if (++running > limit && width < 12) limit <<= 1, ++width;
+        if (code == 1 << min_code_size)
+            width = min_code_size + 1, limit = 1 << width, running = (1 << min_code_size) + 2;
+        else if (++running > limit && width < 12)
+            limit <<= 1, ++width;
     }
     return codes;
 }

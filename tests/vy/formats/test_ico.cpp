@@ -66,7 +66,8 @@ TEST(VyIco, TheMaskTravelsInTheAlphaPlane) {
     ASSERT_EQ(image_save(path, "ICO", written), VY_ERR_NONE);
 
     // Packed and planar, top-down and bottom-up: the same mask bit for the same pixel.
-    for (int flags : {int(VY_ALPHA | VY_PACKED | VY_TOPDOWN), int(VY_ALPHA), int(VY_ALPHA | VY_TOPDOWN)}) {
+    for (int flags :
+         {int(VY_ALPHA | VY_PACKED | VY_TOPDOWN), int(VY_ALPHA), int(VY_ALPHA | VY_TOPDOWN)}) {
         Image read;
         ASSERT_EQ(image_load(path, &read, 0, flags), VY_ERR_NONE);
         EXPECT_EQ(image_rgb(read), image_rgb(written)) << flags;
@@ -153,8 +154,8 @@ TEST(VyIco, WrittenHeadersAndLimits) {
         EXPECT_EQ(writer.write(map), VY_ERR_DATA); // a sixth image
     }
     Bytes bytes = file_get(path);
-    EXPECT_EQ(bytes[4], 5);  // images written
-    EXPECT_EQ(bytes[8], 0);  // colour count byte of 256 colours
+    EXPECT_EQ(bytes[4], 5);                               // images written
+    EXPECT_EQ(bytes[8], 0);                               // colour count byte of 256 colours
     EXPECT_EQ(bytes[86 + 32] | bytes[86 + 33] << 8, 256); // colours used
     Reader reader(path);
     EXPECT_EQ(reader.count(), 5);
@@ -169,8 +170,10 @@ TEST(VyIco, WrittenHeadersAndLimits) {
         VyError result;
     };
     const Check checks[] = {
-        {VY_CMYK, VY_BYTE, nullptr, VY_ERR_DATA},     {VY_RGB, VY_USHORT, nullptr, VY_ERR_DATA},
-        {VY_RGB, VY_BYTE, "RLE", VY_ERR_COMPRESSION}, {VY_RGB | VY_ALPHA, VY_BYTE, "NONE", 0},
+        {VY_CMYK, VY_BYTE, nullptr, VY_ERR_DATA},
+        {VY_RGB, VY_USHORT, nullptr, VY_ERR_DATA},
+        {VY_RGB, VY_BYTE, "RLE", VY_ERR_COMPRESSION},
+        {VY_RGB | VY_ALPHA, VY_BYTE, "NONE", 0},
         {VY_BINARY, VY_BYTE, "", 0},
     };
     for (const Check &c : checks)

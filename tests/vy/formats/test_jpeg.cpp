@@ -388,4 +388,21 @@ TEST(VyJpeg, SeedFixtureReads) {
     EXPECT_LE(max_difference(toolkit_rgb(path), djpeg_rgb(path)), 2);
 }
 
+// A progressive header claiming a huge frame would make the decoder keep gigabytes of
+// coefficients: it is refused instead.
+TEST(VyJpeg, HugeProgressiveFrameRefused) {
+    Bytes bytes = file_get(fixture_path("seed_exif.jpg"));
+    size_t at = 0;
+    while (at + 9 < bytes.size() && !(bytes[at] == 0xFF && bytes[at + 1] == 0xC2)) ++at;
+    ASSERT_LT(at + 9, bytes.size());
+    for (size_t i : {at + 5, at + 7}) bytes[i] = 0x75; // height and width 30000 (0x7530)
+    for (size_t i : {at + 6, at + 8}) bytes[i] = 0x30;
+    std::string path = temp_path("huge.jpg");
+    file_put(path, bytes);
+    Reader r(path);
+    Image image;
+    std::string printed = stderr_of([&] { EXPECT_EQ(r.read(0, &image), VY_ERR_ACCESS); });
+    EXPECT_EQ(printed, "");
+}
+
 } // namespace

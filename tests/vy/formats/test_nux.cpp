@@ -78,7 +78,7 @@ TEST(VyNux, TolerantReading) {
         VyError error;
     };
     const Case failures[] = {
-        {"NUXImage = IMAGE [0 = \"1 2 3\"]", VY_ERR_ACCESS},       // no '('
+        {"NUXImage = IMAGE [0 = \"1 2 3\"]", VY_ERR_ACCESS}, // no '('
         {"NUXImage = IMAGE [0 = \"1 2 3\"](2, 1, 0, 1)", VY_ERR_NONE},
         {"NUXImage = IMAGE [0 = \"1 2 3\"](2, 1, 0, 1", VY_ERR_ACCESS}, // the last number ends
         {"NUXImage = IMAGE [0 = \"1 2\"](1)", VY_ERR_ACCESS},

@@ -86,22 +86,16 @@ Decoded ours(const std::string &path, int index = 0, bool mask = false) {
     return d;
 }
 
-// Peers of each format: netpbm's reader and which of the others read it.
-struct Peers {
-    const char *netpbm;
-    bool magick;
-    bool pil;
-};
-
-Peers peers_of(const std::string &format) {
-    if (format == "PNM") return {"pamtopnm", true, true};
-    if (format == "TGA") return {"tgatoppm", true, true};
-    if (format == "PCX") return {"pcxtoppm", true, true};
-    if (format == "SGI") return {"sgitopnm", true, true};
-    if (format == "RAS") return {"rasttopnm", true, true};
-    if (format == "BMP") return {"bmptoppm", true, true};
-    if (format == "GIF") return {"giftopnm", true, true};
-    return {"winicontoppm", true, true}; // ICO
+// netpbm's reader of each format.
+const char *netpbm_reader(const std::string &format) {
+    if (format == "PNM") return "pamtopnm";
+    if (format == "TGA") return "tgatoppm";
+    if (format == "PCX") return "pcxtoppm";
+    if (format == "SGI") return "sgitopnm";
+    if (format == "RAS") return "rasttopnm";
+    if (format == "BMP") return "bmptoppm";
+    if (format == "GIF") return "giftopnm";
+    return "winicontoppm";
 }
 
 // Peers by name, for the variants they read otherwise (their own files as well):
@@ -210,11 +204,10 @@ TEST(VyPeers, WrittenFilesDecodeInThePeers) {
         expected.rgb = shown_rgb(written);
         expect_same(ours(path), expected, what + " (ours)");
 
-        Peers peers = peers_of(c.format);
-        if (!(c.skip & NETPBM)) expect_same(netpbm(peers.netpbm, path), expected, what + " netpbm");
-        if (peers.magick && !(c.skip & MAGICK))
-            expect_same(magick(path), expected, what + " magick");
-        if (peers.pil && !(c.skip & PIL)) {
+        if (!(c.skip & NETPBM))
+            expect_same(netpbm(netpbm_reader(c.format), path), expected, what + " netpbm");
+        if (!(c.skip & MAGICK)) expect_same(magick(path), expected, what + " magick");
+        if (!(c.skip & PIL)) {
             Decoded d = pil(path);
             expect_same(d, expected, what + " pil");
             // The imaging library gives alpha where these formats have it (an icon's mask

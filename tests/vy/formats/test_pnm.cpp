@@ -18,10 +18,14 @@ struct Variant {
 };
 
 const Variant variants[] = {
-    {VY_BINARY, VY_BYTE, "ASCII", "P1"},         {VY_GRAY, VY_BYTE, "ASCII", "P2"},
-    {VY_RGB | VY_PACKED, VY_BYTE, "ASCII", "P3"}, {VY_BINARY, VY_BYTE, "NONE", "P4"},
-    {VY_GRAY, VY_BYTE, nullptr, "P5"},            {VY_RGB | VY_PACKED, VY_BYTE, "", "P6"},
-    {VY_GRAY, VY_USHORT, "ASCII", "P2"},          {VY_RGB, VY_USHORT, "NONE", "P6"},
+    {VY_BINARY, VY_BYTE, "ASCII", "P1"},
+    {VY_GRAY, VY_BYTE, "ASCII", "P2"},
+    {VY_RGB | VY_PACKED, VY_BYTE, "ASCII", "P3"},
+    {VY_BINARY, VY_BYTE, "NONE", "P4"},
+    {VY_GRAY, VY_BYTE, nullptr, "P5"},
+    {VY_RGB | VY_PACKED, VY_BYTE, "", "P6"},
+    {VY_GRAY, VY_USHORT, "ASCII", "P2"},
+    {VY_RGB, VY_USHORT, "NONE", "P6"},
 };
 
 TEST(VyPnm, EveryVariantRoundTrips) {
@@ -60,13 +64,16 @@ TEST(VyPnm, SamplesAsStored) {
     const Case cases[] = {
         {"P6\n1\n1\n255\n\x01\x02\x03", VY_RGB | VY_PACKED | VY_TOPDOWN, VY_BYTE, {1, 2, 3}},
         // Two bytes per sample, the most significant first.
-        {"P6\n1 1\n65535\n\x01\x02\x03\x04\x05\x06", VY_RGB | VY_PACKED | VY_TOPDOWN, VY_USHORT,
+        {"P6\n1 1\n65535\n\x01\x02\x03\x04\x05\x06",
+         VY_RGB | VY_PACKED | VY_TOPDOWN,
+         VY_USHORT,
          {0x0102, 0x0304, 0x0506}},
         {"P5 # unscaled\n3 1 15\n\x00\x07\x0F"s, VY_GRAY | VY_TOPDOWN, VY_BYTE, {0, 7, 15}},
         {"P2\n3 1\n65535\n0 65535 300\n", VY_GRAY | VY_TOPDOWN, VY_USHORT, {0, 65535, 300}},
         // A set bit is black (0); rows start on byte boundaries.
-        {"P4\n10 2\n\x80\x40\x00\xC0"s, VY_BINARY | VY_TOPDOWN, VY_BYTE,
-         {0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0}},
+        {"P4\n10 2\n\x80\x40\x00\xC0"s, VY_BINARY | VY_TOPDOWN, VY_BYTE, {0, 1, 1, 1, 1, 1, 1,
+                                                                          1, 1, 0, 1, 1, 1, 1,
+                                                                          1, 1, 1, 1, 0, 0}},
         // Text bitmap digits may run together; a 2 stays a set sample, read as 1.
         {"P1\n5 1\n01 1\n2\n0\n", VY_BINARY | VY_TOPDOWN, VY_BYTE, {1, 0, 0, 1, 1}},
     };

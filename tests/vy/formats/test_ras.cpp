@@ -20,8 +20,7 @@ VyError ras_load(const Bytes &file, Image *image, int flags = VY_TOPDOWN) {
 }
 
 TEST(VyRas, RoundTrips) {
-    const VyColorMode modes[] = {VY_BINARY, VY_MAP, VY_GRAY, VY_RGB | VY_PACKED,
-                                 VY_RGB | VY_ALPHA};
+    const VyColorMode modes[] = {VY_BINARY, VY_MAP, VY_GRAY, VY_RGB | VY_PACKED, VY_RGB | VY_ALPHA};
     for (const char *compression : {"NONE", "RLE"})
         for (VyColorMode mode : modes) {
             std::string path = temp_path("round.ras");
@@ -43,10 +42,10 @@ TEST(VyRas, WrittenHeaders) {
     std::string path = temp_path("gray.ras");
     ASSERT_EQ(image_save(path, "RAS", image_pattern(3, 2, VY_GRAY), "RLE"), VY_ERR_NONE);
     Bytes bytes = file_get(path);
-    EXPECT_EQ(bytes[15], 8);      // depth
-    EXPECT_EQ(bytes[19], 2 * 4);  // length: the uncompressed size (rows of 4 bytes)
-    EXPECT_EQ(bytes[23], 2);      // byte-encoded
-    EXPECT_EQ(bytes[27], 1);      // planar colour map
+    EXPECT_EQ(bytes[15], 8);     // depth
+    EXPECT_EQ(bytes[19], 2 * 4); // length: the uncompressed size (rows of 4 bytes)
+    EXPECT_EQ(bytes[23], 2);     // byte-encoded
+    EXPECT_EQ(bytes[27], 1);     // planar colour map
     EXPECT_EQ(bytes[30] << 8 | bytes[31], 768);
     EXPECT_EQ(bytes[32 + 255], 255); // the last red, then the greens
     EXPECT_EQ(bytes[32 + 256], 0);
@@ -87,8 +86,7 @@ TEST(VyRas, DepthsAndMaps) {
                        VY_ALPHA | VY_PACKED),
               VY_ERR_NONE);
     EXPECT_EQ(image.data, (Bytes{40, 30, 20, 10}));
-    ASSERT_EQ(ras_load(ras_header(1, 1, 24, 1, 0, 0).u8(1).u8(2).u8(3).u8(0).b, &image,
-                       VY_PACKED),
+    ASSERT_EQ(ras_load(ras_header(1, 1, 24, 1, 0, 0).u8(1).u8(2).u8(3).u8(0).b, &image, VY_PACKED),
               VY_ERR_NONE);
     EXPECT_EQ(image.data, (Bytes{3, 2, 1}));
 
@@ -116,8 +114,7 @@ TEST(VyRas, ByteEncoding) {
     row.data = {9, 9, 9, 9, 0x80, 5, 5};
     ASSERT_EQ(image_save(path, "RAS", row, "RLE"), VY_ERR_NONE);
     Bytes bytes = file_get(path);
-    EXPECT_EQ(Bytes(bytes.begin() + 32 + 768, bytes.end()),
-              (Bytes{0x80, 3, 9, 0x80, 0, 5, 5, 0}));
+    EXPECT_EQ(Bytes(bytes.begin() + 32 + 768, bytes.end()), (Bytes{0x80, 3, 9, 0x80, 0, 5, 5, 0}));
 
     Image escapes = image_make(2, 1, VY_GRAY);
     escapes.data = {0x80, 0x80};

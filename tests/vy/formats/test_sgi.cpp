@@ -6,8 +6,8 @@
 
 namespace {
 
-ByteBuilder sgi_header(unsigned storage, unsigned bpc, unsigned dimension, unsigned x,
-                       unsigned y, unsigned z, uint32_t map_id = 0, const std::string &name = "",
+ByteBuilder sgi_header(unsigned storage, unsigned bpc, unsigned dimension, unsigned x, unsigned y,
+                       unsigned z, uint32_t map_id = 0, const std::string &name = "",
                        unsigned magic = 474) {
     ByteBuilder b(true);
     b.u16(magic).u8(storage).u8(bpc).u16(dimension).u16(x).u16(y).u16(z);
@@ -28,17 +28,22 @@ TEST(VySgi, RoundTrips) {
         VyColorMode mode;
         VyDataType type;
     };
-    const Case cases[] = {{VY_GRAY, VY_BYTE},          {VY_GRAY, VY_USHORT},
-                          {VY_RGB, VY_BYTE},           {VY_RGB | VY_PACKED, VY_USHORT},
-                          {VY_RGB | VY_ALPHA, VY_BYTE}, {VY_BINARY, VY_BYTE}};
+    const Case cases[] = {{VY_GRAY, VY_BYTE},
+                          {VY_GRAY, VY_USHORT},
+                          {VY_RGB, VY_BYTE},
+                          {VY_RGB | VY_PACKED, VY_USHORT},
+                          {VY_RGB | VY_ALPHA, VY_BYTE},
+                          {VY_BINARY, VY_BYTE}};
     for (const char *compression : {"NONE", "RLE"})
         for (const Case &c : cases) {
             std::string path = temp_path("round.sgi");
             Image written = image_pattern(300, 5, c.mode, c.type);
             for (int x = 0; x < 300; ++x)
                 for (int k = 0; k < written.depth(); ++k) {
-                    if (c.type == VY_USHORT) written.set16(x, 1, k, 4242);
-                    else if (x > 20) written.at(x, 1, k) = 1;
+                    if (c.type == VY_USHORT)
+                        written.set16(x, 1, k, 4242);
+                    else if (x > 20)
+                        written.at(x, 1, k) = 1;
                 }
             ASSERT_EQ(image_save(path, "SGI", written, compression), VY_ERR_NONE);
             Reader reader(path);
@@ -62,8 +67,8 @@ TEST(VySgi, WrittenHeaders) {
             ASSERT_EQ(writer.write(image_pattern(2, 2, alpha ? VY_RGB | VY_ALPHA : VY_RGB)), 0);
         }
         Bytes bytes = file_get(path);
-        EXPECT_EQ(bytes[2], 0);  // verbatim unless run-length is asked for
-        EXPECT_EQ(bytes[5], 3);  // dimension
+        EXPECT_EQ(bytes[2], 0); // verbatim unless run-length is asked for
+        EXPECT_EQ(bytes[5], 3); // dimension
         EXPECT_EQ(bytes[11], alpha ? 4 : 3);
         EXPECT_EQ(bytes[24 + 78], 'n');
         EXPECT_EQ(bytes[24 + 79], 0);
@@ -102,8 +107,8 @@ TEST(VySgi, HeaderRules) {
         {"map id 4", sgi_header(0, 1, 2, 2, 2, 1, 4).bytes(pixels).b, VY_ERR_DATA, 0, 0},
         {"screen", sgi_header(0, 1, 3, 2, 2, 3, 2).bytes(pixels).b, VY_ERR_NONE, 2, VY_GRAY},
         // An RGB colour map needs three channels in the file.
-        {"colour map, one channel", sgi_header(0, 1, 3, 2, 2, 1, 3).bytes(pixels).b, VY_ERR_DATA,
-         0, 0},
+        {"colour map, one channel", sgi_header(0, 1, 3, 2, 2, 1, 3).bytes(pixels).b, VY_ERR_DATA, 0,
+         0},
         {"colour map", sgi_header(0, 1, 3, 2, 1, 3, 3).bytes(pixels).b, VY_ERR_NONE, 1, VY_RGB},
         {"pixels cut", sgi_header(0, 1, 3, 4, 4, 3).bytes(pixels).b, VY_ERR_ACCESS, 4, VY_RGB},
     };
@@ -144,12 +149,13 @@ TEST(VySgi, PacketCoder) {
     };
     Bytes run300(300, 4);
     // 127 values before a run are cut into literal packets of 126 and 1.
-    Bytes literal127;
-    for (int i = 0; i < 127; ++i) literal127.push_back((unsigned char)(i % 2));
-    Bytes literal_packets = {0x80 | 126};
-    literal_packets.insert(literal_packets.end(), literal127.begin(), literal127.end() - 1);
-    literal_packets.insert(literal_packets.end(), {0x81, 0, 3, 9, 0});
-    literal127.insert(literal127.end(), 3, 9);
+    Bytes literal127, literal_packets = {0x80 | 126};
+    for (int i = 0; i < 127; ++i) {
+        literal127.push_back((unsigned char)(i % 2));
+        if (i < 126) literal_packets.push_back((unsigned char)(i % 2));
+    }
+    for (unsigned char b : {0x81, 0, 3, 9, 0}) literal_packets.push_back(b);
+    for (int i = 0; i < 3; ++i) literal127.push_back(9);
     const Case cases[] = {
         {{1, 2, 2, 2, 3}, {0x81, 1, 3, 2, 1, 3, 0}},
         {run300, {126, 4, 126, 4, 48, 4, 0}},

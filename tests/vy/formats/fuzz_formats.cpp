@@ -1,0 +1,56 @@
+// libFuzzer target: an arbitrary byte string as an image file, opened through the format
+// registry (its first byte picks the extension, so each format also gets the first try) and
+// every image read in its own layout and in the bitmap form with alpha.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "vy/vy.h"
+
+namespace {
+
+const char *const extensions[] = {"bin", "gif", "bmp", "ras", "nux", "sgi", "pcx",
+                                  "tga", "pnm", "ico", "krn", "png", "jpg", "tif"};
+constexpr int64_t buffer_limit = 1 << 24; // headers may claim far more than they hold
+
+void image_read(VyImageFile *file, int index) {
+    int width, height;
+    VyColorMode mode;
+    VyDataType type;
+    if (vy_file_info_read(file, index, &width, &height, &mode, &type)) return;
+    int64_t size = vy_raster_data_size(width, height, mode | VY_ALPHA, type);
+    if (size < 0 || size > buffer_limit) return;
+    std::vector<unsigned char> pixels(size_t(size) + 16);
+    uint32_t palette[VY_PALETTE_SIZE];
+    int count;
+    vy_file_palette_get(file, palette, &count);
+    vy_file_data_read(file, pixels.data(), 0, -1);
+    // Again in the bitmap form: the header first, as the data read takes the last one read.
+    if (vy_file_info_read(file, index, nullptr, nullptr, nullptr, nullptr)) return;
+    vy_file_data_read(file, pixels.data(), 1, VY_ALPHA | VY_PACKED | VY_TOPDOWN);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    static const std::string base = "/tmp/vy_fuzz_" + std::to_string(getpid()) + ".";
+    const char *extension = extensions[size ? data[0] % std::size(extensions) : 0];
+    std::string path = base + extension;
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    VyError error;
+    VyImageFile *file = vy_file_open(path.c_str(), &error);
+    if (file) {
+        int images;
+        vy_file_info(file, nullptr, nullptr, &images);
+        for (int i = 0; i < images && i < 8; ++i) image_read(file, i);
+        vy_file_close(file);
+    }
+    std::remove(path.c_str());
+    return 0;
+}
