@@ -23,6 +23,9 @@ int zan_element_map(ZanElement *element);
 void *zan_win_element_map_under(ZanElement *element, ZanElement *parent);
 int zan_win_element_map_native(ZanElement *element);
 void zan_win_element_unmap(ZanElement *element);
+// The element is about to be freed: the driver lets go of what it keeps on it whether mapped or
+// not (a text's compiled mask).
+void zan_win_element_free(ZanElement *element);
 
 // Native attributes. The setter applies a value (NULL: removed) to the native object; the getter
 // answers the live state or NULL; the default answers for names nobody holds; keep tells whether a

@@ -98,6 +98,7 @@ void zan_element_tree_free(ZanElement *element) {
     }
     if (element->type_name == zan_type_dialog) zan_dialog_menus_release(element);
     if (element->native_handle) zan_win_element_unmap(element);
+    zan_win_element_free(element);
     if (element->type_name == zan_type_dialog) zan_dialog_list_remove(element);
     if (element->type_name == zan_type_image) free(element->type_data);
     zan_handle_names_drop(element);

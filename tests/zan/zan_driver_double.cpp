@@ -116,6 +116,8 @@ void zan_win_element_unmap(ZanElement *element) {
     zan_double().unmapped.push_back(element);
 }
 
+void zan_win_element_free(ZanElement *) {}
+
 int zan_win_attr_set(ZanElement *element, const char *name, const char *value) {
     if (zan_double().record_setattrs) zan_double().setattrs.push_back({element, name, value});
     return 0;

@@ -3,14 +3,14 @@
 
 #include "zan/win/zan_win_handles.h"
 #include "zan/win/zan_win_keys.h"
+#include "zan/win/zan_win_scroll.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_element.h"
 
 #include <mmsystem.h>
 #include <string.h>
 
-// The status text of a mouse message from its key flags.
-static void zan_win_mouse_status_fill(WPARAM keys, bool doubled) {
+void zan_win_mouse_status_fill(WPARAM keys, bool doubled) {
     char *status = zan_win_mouse_status;
     status[0] = keys & MK_SHIFT ? 'S' : ' ';
     status[1] = keys & MK_CONTROL ? 'C' : ' ';
@@ -131,8 +131,8 @@ LRESULT CALLBACK zan_win_canvas_proc(HWND window, UINT message, WPARAM w, LPARAM
         if (!zan_text_is(zan_env_get(canvas, "ZANWIN_IS_MAPPING"), "YES"))
             zan_win_command(window, w, reinterpret_cast<HWND>(l));
         return 0;
-    case WM_HSCROLL:
-    case WM_VSCROLL: return 0;
+    case WM_HSCROLL: zan_win_canvas_scroll_h(canvas, w); return 0;
+    case WM_VSCROLL: zan_win_canvas_scroll_v(canvas, w); return 0;
     case WM_INITMENU: zan_win_capture_release(); return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
@@ -144,6 +144,8 @@ LRESULT CALLBACK zan_win_canvas_proc(HWND window, UINT message, WPARAM w, LPARAM
             zan_win_mouse_status_fill(LOWORD(w), false);
             zan_win_cb_call(canvas, "WHEEL_CB", (float)(short)HIWORD(w) / 120, x, y,
                             zan_win_mouse_status);
+        } else {
+            zan_win_canvas_wheel_scroll(canvas, w);
         }
         return 0;
     case WM_DROPFILES: zan_win_dropfiles(reinterpret_cast<HDROP>(w), canvas); return 0;

@@ -4,6 +4,7 @@
 
 #include "zan/win/zan_win_handles.h"
 #include "zan/win/zan_win_map.h"
+#include "zan/win/zan_win_mask.h"
 #include "zan/win/zan_win_menu.h"
 #include "zan/win/zan_win_setters.h"
 #include "zan/win/zan_win_util.h"
@@ -105,7 +106,10 @@ void zan_win_command(HWND window, WPARAM command, HWND control) {
     int code = HIWORD(command);
     if (type == zan_type_text || type == zan_type_multiline) {
         if (code == EN_SETFOCUS) zan_win_getfocus_call(element);
-        if (code == EN_KILLFOCUS) zan_win_killfocus_call(element);
+        if (code == EN_KILLFOCUS) {
+            zan_win_mask_focus_lost(element);
+            zan_win_killfocus_call(element);
+        }
     } else if (type == zan_type_dialog) {
         if (code == 0) zan_win_dialog_default_button(window, element, LOWORD(command));
     } else if (type == zan_type_toggle || type == zan_type_button) {

@@ -1,5 +1,6 @@
 #include "zan/win/zan_win_dib.h"
 
+#include "zan/win/zan_win_image.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_dict.h"
 #include "zan/zan_element.h"
@@ -94,4 +95,5 @@ void zan_win_image_dib(ZanElement *image) {
 void zan_win_image_free(ZanElement *image) {
     delete static_cast<ZanDib *>(image->native_handle);
     image->native_handle = nullptr;
+    zan_win_image_handles_free(image);
 }

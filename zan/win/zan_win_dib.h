@@ -20,5 +20,6 @@ struct ZanDib {
 void zan_win_image_dib(ZanElement *image);
 // Fills size palette entries from the image's attributes; answers the transparent index or -1.
 int zan_win_image_palette(ZanElement *image, RGBQUAD *palette, int size);
-// Frees the record and clears the native handle.
+// Frees the record, clears the native handle and frees the bitmaps, icons and cursors made
+// from it.
 void zan_win_image_free(ZanElement *image);

@@ -4,10 +4,14 @@
 #include "zan/win/zan_win_dib.h"
 #include "zan/win/zan_win_font.h"
 #include "zan/win/zan_win_handles.h"
+#include "zan/win/zan_win_image.h"
 #include "zan/win/zan_win_menu.h"
 #include "zan/win/zan_win_metrics.h"
 #include "zan/win/zan_win_proc.h"
+#include "zan/win/zan_win_scroll.h"
 #include "zan/win/zan_win_setters.h"
+#include "zan/win/zan_win_subclass.h"
+#include "zan/win/zan_win_tip.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
@@ -115,11 +119,7 @@ static void zan_win_inactive_disable(ZanElement *element) {
 
 // Image elements named by a control's image attributes are mapped before the control.
 static void zan_win_images_map(ZanElement *element) {
-    for (const char *name : {"IMAGE", "IMINACTIVE", "IMPRESS"}) {
-        ZanElement *image = zan_handle_get(zan_attr_get(element, name));
-        if (image && image->type_name == zan_type_image && !image->native_handle)
-            zan_win_image_dib(image);
-    }
+    for (const char *name : {"IMAGE", "IMINACTIVE", "IMPRESS"}) zan_win_image_of(element, name);
 }
 
 static void zan_win_button_map(ZanElement *button) {
@@ -150,28 +150,23 @@ static const char *zan_win_canvas_class(ZanElement *canvas, std::string *name) {
     return name->c_str();
 }
 
-static DWORD zan_win_canvas_scrollbars(ZanElement *canvas) {
-    const char *bars = zan_attr_get(canvas, "SCROLLBAR");
-    if (zan_text_is(bars, "YES")) return WS_HSCROLL | WS_VSCROLL;
-    DWORD style = 0;
-    if (zan_text_is(zan_attr_get(canvas, "SBH"), "YES") || zan_text_is(bars, "HORIZONTAL"))
-        style |= WS_HSCROLL;
-    if (zan_text_is(zan_attr_get(canvas, "SBV"), "YES") || zan_text_is(bars, "VERTICAL"))
-        style |= WS_VSCROLL;
-    return style;
-}
-
 static void zan_win_canvas_map(ZanElement *canvas) {
     std::string class_name;
     const char *window_class = zan_win_canvas_class(canvas, &class_name);
-    DWORD bars = zan_win_canvas_scrollbars(canvas);
+    DWORD bars = zan_win_canvas_bars(canvas);
     DWORD style = WS_TABSTOP | bars | zan_win_visible_style(canvas);
     if (zan_attr_bool_get(canvas, "BORDER") != 0) style |= WS_BORDER;
     zan_win_control_create(canvas, window_class, "canvas", style, 0);
     zan_win_class_brush_set(canvas);
     zan_win_attr_reapply(canvas, "CURSOR");
-    if (!(bars & WS_HSCROLL)) zan_env_set(canvas, "POSX", "0.0");
-    if (!(bars & WS_VSCROLL)) zan_env_set(canvas, "POSY", "0.0");
+    if (bars & WS_HSCROLL)
+        zan_win_scrollbar_h_update(canvas);
+    else
+        zan_env_set(canvas, "POSX", "0.0");
+    if (bars & WS_VSCROLL)
+        zan_win_scrollbar_v_update(canvas);
+    else
+        zan_env_set(canvas, "POSY", "0.0");
     zan_win_inactive_disable(canvas);
     zan_win_dropfiles_accept(canvas);
 }
@@ -279,7 +274,7 @@ static void zan_win_toggle_map(ZanElement *toggle) {
     zan_win_images_map(toggle);
     DWORD style = WS_TABSTOP | BS_NOTIFY | zan_win_toggle_style | zan_win_toggle_group |
                   zan_win_visible_style(toggle);
-    if (zan_attr_get(toggle, "IMAGE")) style |= BS_PUSHLIKE | BS_BITMAP;
+    if (zan_win_image_of(toggle, "IMAGE")) style |= BS_PUSHLIKE | BS_BITMAP;
     if (zan_attr_get(toggle, "IMPRESS")) style |= BS_FLAT;
     zan_win_control_create(toggle, "ZANBUTTON", zan_attr_get(toggle, "TITLE"), style, 0);
     if (zan_win_toggle_group) {
@@ -374,9 +369,11 @@ static void zan_win_children_map(ZanElement *element) {
 }
 
 static void zan_win_map_finish(ZanElement *element) {
+    zan_win_subclass_install(element);
     zan_win_font_init(element);
     zan_win_winfont_init(element);
     zan_win_attr_reapply(element, "ICON");
+    zan_win_tip_map(element);
     zan_win_attr_reapply(element, "TOPMOST");
     zan_win_attr_reapply(element, "FULLSCREEN");
 }

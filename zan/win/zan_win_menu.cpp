@@ -1,5 +1,6 @@
 #include "zan/win/zan_win_menu.h"
 
+#include "zan/win/zan_win_image.h"
 #include "zan/win/zan_win_keys.h"
 #include "zan/win/zan_win_map.h"
 #include "zan/win/zan_win_util.h"
@@ -66,6 +67,31 @@ HMENU zan_win_menu_container(ZanElement *element) {
     return static_cast<HMENU>(holder->native_handle);
 }
 
+// An item whose IMAGE names an image shows it as its unchecked mark, and IMPRESS's image (or
+// none) as its checked mark. The bitmaps are the item's own, deleted when it is unmapped.
+static void zan_win_item_check_marks(ZanElement *item, HMENU native, int id) {
+    ZanElement *image = zan_win_image_of(item, "IMAGE");
+    if (!image) return;
+    ZanElement *pressed = zan_win_image_of(item, "IMPRESS");
+    HDC screen = GetDC(nullptr);
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_CHECKMARKS;
+    info.hbmpUnchecked = zan_win_image_bitmap(image, screen, nullptr);
+    info.hbmpChecked = pressed ? zan_win_image_bitmap(pressed, screen, nullptr) : nullptr;
+    ReleaseDC(nullptr, screen);
+    SetMenuItemInfoA(native, UINT(id), FALSE, &info);
+    zan_env_set(item, "ZANWIN_HBITMAP_UNCHECKED", zan_win_pointer_value(info.hbmpUnchecked));
+    zan_env_set(item, "ZANWIN_HBITMAP_CHECKED", zan_win_pointer_value(info.hbmpChecked));
+}
+
+void zan_win_item_check_marks_free(ZanElement *item) {
+    for (const char *name : {"ZANWIN_HBITMAP_UNCHECKED", "ZANWIN_HBITMAP_CHECKED"}) {
+        if (HGDIOBJ bitmap = zan_dict_get(item->attributes, name)) DeleteObject(bitmap);
+        zan_env_set(item, name, nullptr);
+    }
+}
+
 static void zan_win_menu_append(HMENU native, UINT flags, UINT_PTR id, const char *label) {
     AppendMenuA(native, flags, id, label ? label : "");
 }
@@ -80,6 +106,7 @@ HMENU zan_win_menu_fill(ZanElement *menu) {
             child->native_handle = native;
             zan_win_menu_append(native, MF_STRING, id,
                                 zan_win_menu_label(child, zan_attr_get(child, "TITLE")));
+            zan_win_item_check_marks(child, native, id);
             if (zan_win_bool_attr(child, "ACTIVE") == 0)
                 EnableMenuItem(native, id, MF_BYCOMMAND | MF_GRAYED);
             if (zan_text_is(static_cast<const char *>(zan_dict_get(child->attributes, "VALUE")),

@@ -10,6 +10,8 @@ HMENU zan_win_dialog_menu(ZanElement *dialog);
 HMENU zan_win_menu_build(ZanElement *menu);
 HMENU zan_win_menubar_build(ZanElement *menu);
 HMENU zan_win_menu_fill(ZanElement *menu);
+// Deletes the check-mark bitmaps an item's IMAGE and IMPRESS gave it.
+void zan_win_item_check_marks_free(ZanElement *item);
 // The text with '&' before the first character of the element's KEY, kept in WIN_MENULABEL.
 const char *zan_win_menu_label(ZanElement *element, const char *text);
 // The position of a pop-up entry in its containing menu, -1 when it is not there.

@@ -1,13 +1,12 @@
 #include "zan/win/zan_win_metrics.h"
 
-#include "zan/win/zan_win_dib.h"
+#include "zan/win/zan_win_image.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_dict.h"
 #include "zan/zan_driver.h"
 #include "zan/zan_element.h"
 #include "zan/zan_layout.h"
-#include "zan/zan_registry.h"
 
 #include <algorithm>
 #include <stdlib.h>
@@ -122,21 +121,13 @@ static void zan_win_natural_pick(ZanElement *element, int width, int height, int
     *out_h = user_h > 0 ? user_h : height;
 }
 
-// The image element named by the attribute, mapped so that its size is known; NULL for none.
-static ZanElement *zan_win_named_image(ZanElement *element, const char *name) {
-    ZanElement *image = zan_handle_get(zan_attr_get(element, name));
-    if (!image || image->type_name != zan_type_image) return nullptr;
-    if (!image->native_handle) zan_win_image_dib(image);
-    return image;
-}
-
 static void zan_win_image_size(ZanElement *image, int *width, int *height) {
     *width = zan_image_width_get(image->attributes);
     *height = zan_image_height_get(image->attributes);
 }
 
 int zan_win_button_natural(ZanElement *element, const char *title, int *width, int *height) {
-    if (ZanElement *image = zan_win_named_image(element, "IMAGE")) {
+    if (ZanElement *image = zan_win_image_of(element, "IMAGE")) {
         int pad = zan_attr_get(element, "IMPRESS") ? 0 : 8;
         zan_win_image_size(image, width, height);
         *width += pad;
@@ -165,7 +156,7 @@ int zan_win_label_natural(ZanElement *element, const char *title, int *width, in
     zan_win_char_size_get(element, nullptr, &char_height);
     zan_win_natural_pick(element, zan_win_text_lines_width(element, title) + 1,
                          title ? lines * char_height : 0, width, height);
-    if (ZanElement *image = zan_win_named_image(element, "IMAGE")) {
+    if (ZanElement *image = zan_win_image_of(element, "IMAGE")) {
         int image_w, image_h;
         zan_win_image_size(image, &image_w, &image_h);
         *width = std::max(*width, image_w);
@@ -269,7 +260,7 @@ int zan_win_text_natural(ZanElement *element, int *width, int *height) {
 
 int zan_win_toggle_natural(ZanElement *element, const char *title, int *width, int *height) {
     if (zan_attr_get(element, "IMAGE")) {
-        if (ZanElement *image = zan_win_named_image(element, "IMAGE")) {
+        if (ZanElement *image = zan_win_image_of(element, "IMAGE")) {
             zan_win_image_size(image, width, height);
             *width += 6;
             *height += 6;

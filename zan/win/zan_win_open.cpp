@@ -10,6 +10,7 @@
 #include "zan/win/zan_win_color.h"
 #include "zan/win/zan_win_sysinfo.h"
 #include "zan/win/zan_win_timer.h"
+#include "zan/win/zan_win_tip.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan.h"
 
@@ -70,6 +71,7 @@ void zan_toolkit_close() {
     zan_win_result_buffer(-1);
     zan_filedlg_class_close();
     zan_timer_class_close();
+    zan_win_tip_close();
     zan_win_handle_map_close();
     zan_handle_tables_close();
     zan_nux_registry_close();

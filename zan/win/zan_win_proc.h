@@ -17,6 +17,8 @@ extern int zan_win_mouse_captured;
 extern int zan_win_mouse_inside;
 // Shift, Control, the three buttons, then 'D' for a double click.
 extern char zan_win_mouse_status[7];
+// Fills zan_win_mouse_status from a mouse message's key flags.
+void zan_win_mouse_status_fill(WPARAM keys, bool doubled);
 
 // Calls the function named by the element's attribute with the element and the arguments;
 // ZAN_CB_DEFAULT when the attribute or the function is missing.

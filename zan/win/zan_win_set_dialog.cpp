@@ -2,6 +2,7 @@
 // notification-area icon and HIDETASKBAR.
 #include "zan/win/zan_win_setters.h"
 
+#include "zan/win/zan_win_image.h"
 #include "zan/win/zan_win_layout.h"
 #include "zan/win/zan_win_menu.h"
 #include "zan/win/zan_win_util.h"
@@ -40,18 +41,12 @@ void zan_win_rastersize_set(ZanElement *element, const char *, const char *) {
     zan_win_dialog_relayout(element);
 }
 
-// An icon of the program's module by name. Image elements as icons come with the driver's
-// bitmap support.
-static HICON zan_win_icon_named(const char *name) {
-    return name ? LoadIconA(zan_win_module(), name) : nullptr;
-}
-
 void zan_win_icon_set(ZanElement *element, const char *, const char *value) {
     HWND window = zan_win_dialog_window(element);
     if (!window) return;
     HICON icon = nullptr;
     if (value) {
-        icon = zan_win_icon_named(value);
+        icon = zan_win_icon_load(value, window, "ICON");
         if (!icon) icon = LoadIconA(nullptr, IDI_APPLICATION);
     }
     SendMessageA(window, WM_SETICON, ICON_BIG, (LPARAM)icon);
@@ -140,7 +135,7 @@ void zan_win_traytip_set(ZanElement *element, const char *, const char *value) {
 
 void zan_win_trayimage_set(ZanElement *element, const char *, const char *value) {
     if (HWND window = zan_win_dialog_window(element))
-        zan_win_tray_icon(window, NIM_MODIFY, zan_win_icon_named(value), nullptr);
+        zan_win_tray_icon(window, NIM_MODIFY, zan_win_icon_load(value, window, "ICON"), nullptr);
 }
 
 void zan_win_hidetaskbar_set(ZanElement *element, const char *, const char *value) {

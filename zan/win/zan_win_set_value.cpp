@@ -2,6 +2,7 @@
 #include "zan/win/zan_win_setters.h"
 
 #include "zan/win/zan_win_map.h"
+#include "zan/win/zan_win_mask.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_dict.h"
@@ -108,9 +109,9 @@ void zan_win_value_set(ZanElement *element, const char *, const char *value) {
     const char *type = element->type_name;
     HWND window = zan_win_window(element);
     if (type == zan_type_multiline || type == zan_type_text) {
-        // A value the text's input mask rejects is kept but not shown; masks come with the
-        // edit procedures, so every value is shown here.
-        if (window) SetWindowTextA(window, zan_win_newline_expand(value).c_str());
+        // A value the text's input mask rejects is kept but not shown.
+        if (window && zan_win_mask_accepts(element, value))
+            SetWindowTextA(window, zan_win_newline_expand(value).c_str());
     } else if (type == zan_type_toggle) {
         zan_win_toggle_value_set(element, value);
     } else if (type == zan_type_radio) {

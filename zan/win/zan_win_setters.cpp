@@ -5,8 +5,12 @@
 #include "zan/win/zan_win_color.h"
 #include "zan/win/zan_win_font.h"
 #include "zan/win/zan_win_getters.h"
+#include "zan/win/zan_win_image.h"
 #include "zan/win/zan_win_map.h"
+#include "zan/win/zan_win_mask.h"
 #include "zan/win/zan_win_menu.h"
+#include "zan/win/zan_win_tip.h"
+#include "zan/win/zan_win_scroll.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_dict.h"
@@ -102,7 +106,7 @@ static void zan_win_bgcolor_set(ZanElement *element, const char *, const char *)
     zan_win_redraw_now(window);
 }
 
-static HCURSOR zan_win_cursor_named(const char *value) {
+static HCURSOR zan_win_cursor_named(const char *value, HWND window) {
     static const struct {
         const char *name;
         LPCSTR system;
@@ -120,6 +124,7 @@ static HCURSOR zan_win_cursor_named(const char *value) {
     for (const auto &cursor : module_cursors)
         if (strcmp(value, cursor[0]) == 0) return LoadCursorA(zan_win_module(), cursor[1]);
     if (HCURSOR resource = LoadCursorA(zan_win_module(), value)) return resource;
+    if (HCURSOR image = zan_win_icon_load(value, window, "CURSOR")) return image;
     return LoadCursorA(nullptr, IDC_ARROW);
 }
 
@@ -128,7 +133,7 @@ static void zan_win_cursor_set(ZanElement *element, const char *, const char *va
     if (!window || !value ||
         (element->type_name != zan_type_dialog && element->type_name != zan_type_canvas))
         return;
-    HCURSOR cursor = zan_win_cursor_named(value);
+    HCURSOR cursor = zan_win_cursor_named(value, window);
     SetClassLongPtrA(window, GCLP_HCURSOR, (LONG_PTR)cursor);
     if (!IsIconic(window)) SetCursor(cursor);
 }
@@ -154,10 +159,11 @@ static void zan_win_title_set(ZanElement *element, const char *, const char *val
 }
 
 static void zan_win_image_set(ZanElement *element, const char *, const char *) {
-    // Toggles show their image bitmaps with the driver's bitmap support; every other
-    // owner-drawn window is painted again.
-    if (element->type_name == zan_type_toggle) return;
-    if (HWND window = zan_win_window(element)) InvalidateRect(window, nullptr, FALSE);
+    // Toggles show a bitmap of their state; every other owner-drawn window is painted again.
+    if (element->type_name == zan_type_toggle)
+        zan_win_toggle_image_show(element);
+    else if (HWND window = zan_win_window(element))
+        InvalidateRect(window, nullptr, FALSE);
 }
 
 static void zan_win_separator_set(ZanElement *element, const char *, const char *value) {
@@ -201,13 +207,13 @@ static const ZanWinSetterRow zan_win_setter_table[] = {
     {"TITLE", zan_win_title_set},
     {"VALUE", zan_win_value_set},
     {"VISIBLE", zan_win_visible_set},
-    {"POSX", nullptr},
-    {"POSY", nullptr},
+    {"POSX", zan_win_posx_set},
+    {"POSY", zan_win_posy_set},
     {"IMAGE", zan_win_image_set},
-    {"MASK", nullptr},
+    {"MASK", zan_win_mask_set},
     {"NC", zan_win_nc_set},
     {"APPEND", zan_win_append_set},
-    {"TIP", nullptr},
+    {"TIP", zan_win_tip_set},
     {"TABSIZE", zan_win_tabsize_set},
     {"CARET", zan_win_caret_set},
     {"INSERT", zan_win_insert_set},

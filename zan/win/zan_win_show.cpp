@@ -209,27 +209,3 @@ ZanElement *zan_focus_set(ZanElement *element) {
 ZanElement *zan_focus_get() {
     return zan_win_handle_element(GetFocus());
 }
-
-static bool zan_win_focusable(ZanElement *element) {
-    return element->native_handle && zan_attr_bool_get(element, "ACTIVE") != 0 &&
-           zan_attr_bool_get(element, "VISIBLE") != 0;
-}
-
-ZanElement *zan_focus_first_in(ZanElement *element) {
-    if (!element) return nullptr;
-    const char *type = element->type_name;
-    if (type == zan_type_dialog || type == zan_type_frame || type == zan_type_radio)
-        return zan_focus_first_in(element->first_child);
-    if (type == zan_type_button || type == zan_type_canvas || type == zan_type_list ||
-        type == zan_type_text || type == zan_type_multiline || type == zan_type_toggle)
-        return zan_win_focusable(element) ? element : nullptr;
-    if (type == zan_type_fill || type == zan_type_label || type == zan_type_unknown ||
-        type == zan_type_item || type == zan_type_separator || type == zan_type_submenu ||
-        type == zan_type_keyaction || type == zan_type_menu)
-        return nullptr;
-    bool box = type == zan_type_zbox || type == zan_type_vbox || type == zan_type_hbox;
-    if (!box && element->native_handle) return element;
-    for (ZanElement *child = element->first_child; child; child = child->next_sibling)
-        if (ZanElement *found = zan_focus_first_in(child)) return found;
-    return nullptr;
-}

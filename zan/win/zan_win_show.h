@@ -43,8 +43,6 @@ ZanElement *zan_popup_current();
 // Gives the element's window the keyboard focus (NULL removes it); answers the element that had it.
 ZanElement *zan_focus_set(ZanElement *element);
 ZanElement *zan_focus_get();
-// The first element of a subtree that can take the focus, depth first, or NULL.
-ZanElement *zan_focus_first_in(ZanElement *element);
 
 // One step of the loop (mode 0 may wait, 1 never waits): 0 nothing done, 1 a message handled
 // or keep looping, 2 the loop ends, 3 the idle function ran.

@@ -1,5 +1,6 @@
 // Visibility: the VISIBLE setter shows or hides an element's windows, taking the visibility of
 // its ancestors into account, and walks its children with their own VISIBLE values.
+#include "zan/win/zan_win_focus.h"
 #include "zan/win/zan_win_setters.h"
 #include "zan/win/zan_win_show.h"
 #include "zan/win/zan_win_util.h"

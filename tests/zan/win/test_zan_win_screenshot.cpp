@@ -2,7 +2,6 @@
 // (zan_win_screenshot.bmp in this test's build directory; a PNG is made from it).
 #include "tests/zan/win/zan_win_fixture.h"
 
-#include <stdio.h>
 #include <stdlib.h>
 #include <string>
 #include <vector>
@@ -15,39 +14,6 @@ static int zan_test_draw(ZanElement *canvas, double, double) {
     SelectObject(dc, old);
     DeleteObject(brush);
     return ZAN_CB_DEFAULT;
-}
-
-// The screen rectangle as a bottom-up 24-bit BMP file.
-static bool zan_test_bmp_write(const std::string &path, const RECT &r) {
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    size_t row = ((size_t)width * 3 + 3) / 4 * 4, size = row * height;
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = (DWORD)(file.bfOffBits + size);
-    FILE *out = fopen(path.c_str(), "wb");
-    bool written = out && fwrite(&file, sizeof file, 1, out) == 1 &&
-                   fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-                   fwrite(bits, size, 1, out) == 1;
-    if (out) fclose(out);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return written;
 }
 
 TEST_F(ZanWinTest, DialogWithEveryElementTypeIsCaptured) {
