@@ -152,14 +152,7 @@ class VyBmpFormat : public VyStreamFormat {
                 in.skip(8);
             }
         }
-        if (bits <= 8) {
-            int entry = core ? 3 : 4;
-            for (int i = 0; i < palette_count; ++i) {
-                unsigned char e[4];
-                in.bytes(e, entry);
-                palette[i] = vy_rgb_pack(e[2], e[1], e[0]);
-            }
-        }
+        if (bits <= 8) vy_bgr_palette_read(in, palette, palette_count, core ? 3 : 4);
         return in.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 
@@ -224,12 +217,7 @@ class VyBmpFormat : public VyStreamFormat {
         out.u32(y_ppm);
         out.u32(uint32_t(colours));
         out.u32(0);
-        for (int i = 0; i < colours; ++i) {
-            unsigned char r, g, b;
-            vy_rgb_unpack(&r, &g, &b, palette[i]);
-            const unsigned char e[4] = {b, g, r, 0};
-            out.bytes(e, 4);
-        }
+        vy_bgr_palette_write(out, palette, colours);
         return out.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 

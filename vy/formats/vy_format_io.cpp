@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vy/vy_line.h"
+#include "vy/vy_mode.h"
 #include "vy/vy_progress.h"
 
 VyStreamFormat::~VyStreamFormat() {
@@ -145,6 +146,23 @@ bool vy_line_text_read(VyStreamHandle *stream, char *text, int size, int *length
     text[n] = '\0';
     *length = n;
     return true;
+}
+
+void vy_bgr_palette_read(VyFieldReader &in, uint32_t *palette, int count, int entry) {
+    for (int i = 0; i < count; ++i) {
+        unsigned char e[4];
+        in.bytes(e, entry);
+        palette[i] = vy_rgb_pack(e[2], e[1], e[0]);
+    }
+}
+
+void vy_bgr_palette_write(VyFieldWriter &out, const uint32_t *palette, int count) {
+    for (int i = 0; i < count; ++i) {
+        unsigned char r, g, b;
+        vy_rgb_unpack(&r, &g, &b, palette[i]);
+        const unsigned char e[4] = {b, g, r, 0};
+        out.bytes(e, 4);
+    }
 }
 
 int vy_row_bytes(int width, int bits, int alignment) {

@@ -61,6 +61,11 @@ struct VyFieldWriter {
     bool failed = false;
 };
 
+// Palettes as the bitmap formats keep them: blue, green, red, then a zero byte in 4-byte
+// entries (3-byte entries have none).
+void vy_bgr_palette_read(VyFieldReader &in, uint32_t *palette, int count, int entry);
+void vy_bgr_palette_write(VyFieldWriter &out, const uint32_t *palette, int count);
+
 // A text token: bytes not in accepted are skipped before it, the first such byte after it
 // ends it and is consumed. False when the stream fails (on that ending byte too) or the
 // token grows past max characters; text receives it (max + 1 bytes).

@@ -84,11 +84,7 @@ class VyIcoFormat : public VyStreamFormat {
             uint32_t used = in.u32();
             in.skip(4);
             if (used != 0 && used < (1u << bits)) palette_count = int(used);
-            for (int i = 0; i < palette_count; ++i) {
-                unsigned char e[4];
-                in.bytes(e, 4);
-                palette[i] = vy_rgb_pack(e[2], e[1], e[0]);
-            }
+            vy_bgr_palette_read(in, palette, palette_count, 4);
         } else {
             in.skip(8);
         }
@@ -156,12 +152,7 @@ class VyIcoFormat : public VyStreamFormat {
         out.u32(0);
         out.u32(uint32_t(colours));
         out.u32(0);
-        for (int i = 0; i < colours; ++i) {
-            unsigned char r, g, b;
-            vy_rgb_unpack(&r, &g, &b, palette[i]);
-            const unsigned char e[4] = {b, g, r, 0};
-            out.bytes(e, 4);
-        }
+        vy_bgr_palette_write(out, palette, colours);
         return out.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 

@@ -32,32 +32,13 @@ const VcProperty camera_properties[7] = {
 // Every analog standard bit, PAL G among them.
 constexpr LONG TV_FORMATS = 0x1FFFF7;
 
-class VcEnumPins final : public IEnumPins {
+class VcEnumPins final : public VcSingleInterface<IEnumPins, IID_IEnumPins> {
   public:
     VcEnumPins(IBaseFilter *filter, IPin *pin, ULONG position)
         : filter(filter), pin(pin), position(position) {
         filter->AddRef();
-        vc_module_lock(true);
     }
-    ~VcEnumPins() {
-        filter->Release();
-        vc_module_lock(false);
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumPins)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs);
-        if (!left) delete this;
-        return left;
-    }
+    ~VcEnumPins() override { filter->Release(); }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, IPin **pins, ULONG *fetched) override {
         ULONG got = 0;
         if (count > 0 && position == 0) {
@@ -82,7 +63,6 @@ class VcEnumPins final : public IEnumPins {
     }
 
   private:
-    LONG refs = 1;
     IBaseFilter *filter;
     IPin *pin;
     ULONG position;

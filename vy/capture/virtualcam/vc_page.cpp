@@ -13,29 +13,12 @@ namespace {
 constexpr int SIZE_EDIT = 100;
 const char page_class[] = "StelvoVirtualCamPage";
 
-class VcPage final : public IPropertyPage {
+class VcPage final : public VcSingleInterface<IPropertyPage, IID_IPropertyPage> {
   public:
-    VcPage() { vc_module_lock(true); }
-    ~VcPage() {
+    ~VcPage() override {
         SetObjects(0, nullptr);
         if (site) site->Release();
         if (window) DestroyWindow(window);
-        vc_module_lock(false);
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IPropertyPage)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs);
-        if (!left) delete this;
-        return left;
     }
     HRESULT STDMETHODCALLTYPE SetPageSite(IPropertyPageSite *new_site) override {
         if (site) site->Release();
@@ -91,7 +74,6 @@ class VcPage final : public IPropertyPage {
   private:
     HRESULT size_apply();
 
-    LONG refs = 1;
     IPropertyPageSite *site = nullptr;
     IAMStreamConfig *config = nullptr;
     HWND window = nullptr;

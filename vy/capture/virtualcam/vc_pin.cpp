@@ -26,31 +26,10 @@ bool type_complete(const AM_MEDIA_TYPE *type) {
            !IsEqualGUID(type->subtype, GUID_NULL) && !IsEqualGUID(type->formattype, GUID_NULL);
 }
 
-class VcEnumTypes final : public IEnumMediaTypes {
+class VcEnumTypes final : public VcSingleInterface<IEnumMediaTypes, IID_IEnumMediaTypes> {
   public:
-    VcEnumTypes(VcPin *pin, ULONG position) : pin(pin), position(position) {
-        pin->AddRef();
-        vc_module_lock(true);
-    }
-    ~VcEnumTypes() {
-        pin->Release();
-        vc_module_lock(false);
-    }
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override {
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IEnumMediaTypes)) {
-            *out = this;
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs); }
-    ULONG STDMETHODCALLTYPE Release() override {
-        LONG left = InterlockedDecrement(&refs);
-        if (!left) delete this;
-        return left;
-    }
+    VcEnumTypes(VcPin *pin, ULONG position) : pin(pin), position(position) { pin->AddRef(); }
+    ~VcEnumTypes() override { pin->Release(); }
     HRESULT STDMETHODCALLTYPE Next(ULONG count, AM_MEDIA_TYPE **types, ULONG *fetched) override {
         ULONG got = 0;
         while (got < count && int(position) < pin->type_count()) {
@@ -76,7 +55,6 @@ class VcEnumTypes final : public IEnumMediaTypes {
     }
 
   private:
-    LONG refs = 1;
     VcPin *pin;
     ULONG position;
 };

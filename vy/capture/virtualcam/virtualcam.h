@@ -60,5 +60,32 @@ bool vc_type_size(const AM_MEDIA_TYPE *type, int *width, int *height);
 // Module reference count for DllCanUnloadNow.
 void vc_module_lock(bool lock);
 
+// The reference counting of an object with one interface (and IUnknown), holding the module
+// while it lives.
+template <class Interface, const IID &interface_iid>
+class VcSingleInterface : public Interface {
+  public:
+    VcSingleInterface() { vc_module_lock(true); }
+    virtual ~VcSingleInterface() { vc_module_lock(false); }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void **out) override {
+        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, interface_iid)) {
+            *out = this;
+            AddRef();
+            return S_OK;
+        }
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return InterlockedIncrement(&refs); }
+    ULONG STDMETHODCALLTYPE Release() override {
+        LONG left = InterlockedDecrement(&refs);
+        if (!left) delete this;
+        return left;
+    }
+
+  private:
+    LONG refs = 1;
+};
+
 HRESULT vc_filter_create(const IID &iid, void **out);
 HRESULT vc_page_create(const IID &iid, void **out);
