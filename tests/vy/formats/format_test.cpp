@@ -456,3 +456,10 @@ void netpbm_put(const std::string &path, const Image &image) {
     }
     file_put(path, bytes);
 }
+
+void expect_write_checks(const char *format, std::initializer_list<WriteCheck> checks) {
+    for (const WriteCheck &c : checks)
+        EXPECT_EQ(vy_format_write_check(format, c.compression, c.mode, c.type), c.result)
+            << format << " " << (c.compression ? c.compression : "null") << " " << c.mode << " "
+            << c.type;
+}

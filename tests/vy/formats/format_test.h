@@ -57,6 +57,15 @@ Bytes lzw_pack(int min_code_size, const std::vector<int> &codes);
 // The codes of pixels sent as single characters between a clear and an end code.
 std::vector<int> lzw_literals(int min_code_size, const Bytes &pixels);
 
+// A row of a write-check table: what vy_format_write_check answers for the request.
+struct WriteCheck {
+    const char *compression;
+    VyColorMode mode;
+    VyDataType type;
+    VyError result;
+};
+void expect_write_checks(const char *format, std::initializer_list<WriteCheck> checks);
+
 std::string temp_path(const std::string &name); // in a directory of this test run
 void file_put(const std::string &path, const Bytes &bytes);
 void file_put(const std::string &path, const std::string &text);

@@ -163,21 +163,13 @@ TEST(VyIco, WrittenHeadersAndLimits) {
     Writer big(temp_path("big.ico"), "ICO");
     EXPECT_EQ(big.write(image_make(256, 16, VY_GRAY)), VY_ERR_DATA);
 
-    struct Check {
-        VyColorMode mode;
-        VyDataType type;
-        const char *compression;
-        VyError result;
-    };
-    const Check checks[] = {
-        {VY_CMYK, VY_BYTE, nullptr, VY_ERR_DATA},
-        {VY_RGB, VY_USHORT, nullptr, VY_ERR_DATA},
-        {VY_RGB, VY_BYTE, "RLE", VY_ERR_COMPRESSION},
-        {VY_RGB | VY_ALPHA, VY_BYTE, "NONE", 0},
-        {VY_BINARY, VY_BYTE, "", 0},
-    };
-    for (const Check &c : checks)
-        EXPECT_EQ(vy_format_write_check("ICO", c.compression, c.mode, c.type), c.result);
+    expect_write_checks("ICO", {
+                                   {nullptr, VY_CMYK, VY_BYTE, VY_ERR_DATA},
+                                   {nullptr, VY_RGB, VY_USHORT, VY_ERR_DATA},
+                                   {"RLE", VY_RGB, VY_BYTE, VY_ERR_COMPRESSION},
+                                   {"NONE", VY_RGB | VY_ALPHA, VY_BYTE, 0},
+                                   {"", VY_BINARY, VY_BYTE, 0},
+                               });
 }
 
 } // namespace

@@ -337,21 +337,16 @@ TEST(VyJpeg, BrokenFilesAndRefusals) {
         EXPECT_NE(image_load(path, &image), VY_ERR_MEMORY);
     });
     EXPECT_EQ(printed, "");
-    struct Check {
-        const char *compression;
-        VyColorMode mode;
-        VyDataType type;
-        VyError result;
-    };
-    const Check checks[] = {
-        {nullptr, VY_RGB, VY_BYTE, 0}, {"JPEG", VY_CMYK, VY_BYTE, 0},
-        {"", VY_BINARY, VY_BYTE, 0},   {"DEFLATE", VY_GRAY, VY_BYTE, VY_ERR_COMPRESSION},
-        {nullptr, VY_MAP, VY_BYTE, 4}, {nullptr, VY_LAB, VY_BYTE, 4},
-        {nullptr, VY_XYZ, VY_BYTE, 4}, {nullptr, VY_GRAY, VY_USHORT, 4},
-    };
-    for (const Check &c : checks)
-        EXPECT_EQ(vy_format_write_check("JPEG", c.compression, c.mode, c.type), c.result)
-            << c.mode << " " << c.type;
+    expect_write_checks("JPEG", {
+                                    {nullptr, VY_RGB, VY_BYTE, 0},
+                                    {"JPEG", VY_CMYK, VY_BYTE, 0},
+                                    {"", VY_BINARY, VY_BYTE, 0},
+                                    {"DEFLATE", VY_GRAY, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {nullptr, VY_MAP, VY_BYTE, 4},
+                                    {nullptr, VY_LAB, VY_BYTE, 4},
+                                    {nullptr, VY_XYZ, VY_BYTE, 4},
+                                    {nullptr, VY_GRAY, VY_USHORT, 4},
+                                });
 }
 
 TEST(VyJpeg, AbortAndSecondLook) {

@@ -140,21 +140,13 @@ TEST(VyKrn, ALongDescriptionIsCut) {
 }
 
 TEST(VyKrn, WriteChecks) {
-    struct Case {
-        VyColorMode mode;
-        VyDataType type;
-        const char *compression;
-        VyError result;
-    };
-    const Case cases[] = {
-        {VY_GRAY, VY_BYTE, nullptr, VY_ERR_DATA},
-        {VY_RGB, VY_INT, nullptr, VY_ERR_DATA},
-        {VY_GRAY, VY_FLOAT, "RLE", VY_ERR_COMPRESSION},
-        {VY_GRAY, VY_INT, "", VY_ERR_NONE},
-        {VY_GRAY | VY_TOPDOWN, VY_FLOAT, "NONE", VY_ERR_NONE},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(vy_format_write_check("KRN", c.compression, c.mode, c.type), c.result);
+    expect_write_checks("KRN", {
+                                   {nullptr, VY_GRAY, VY_BYTE, VY_ERR_DATA},
+                                   {nullptr, VY_RGB, VY_INT, VY_ERR_DATA},
+                                   {"RLE", VY_GRAY, VY_FLOAT, VY_ERR_COMPRESSION},
+                                   {"", VY_GRAY, VY_INT, VY_ERR_NONE},
+                                   {"NONE", VY_GRAY | VY_TOPDOWN, VY_FLOAT, VY_ERR_NONE},
+                               });
 }
 
 } // namespace

@@ -489,21 +489,16 @@ TEST(VyPng, BrokenFilesAndRefusals) {
                   VY_ERR_ACCESS);
     });
     EXPECT_EQ(printed, "");
-    struct Check {
-        const char *compression;
-        VyColorMode mode;
-        VyDataType type;
-        VyError result;
-    };
-    const Check checks[] = {
-        {nullptr, VY_RGB, VY_BYTE, 0},  {"DEFLATE", VY_GRAY, VY_USHORT, 0},
-        {"", VY_MAP, VY_BYTE, 0},       {"LZW", VY_RGB, VY_BYTE, VY_ERR_COMPRESSION},
-        {nullptr, VY_CMYK, VY_BYTE, 4}, {nullptr, VY_YCBCR, VY_BYTE, 4},
-        {nullptr, VY_RGB, VY_FLOAT, 4}, {nullptr, VY_GRAY, VY_INT, 4},
-    };
-    for (const Check &c : checks)
-        EXPECT_EQ(vy_format_write_check("PNG", c.compression, c.mode, c.type), c.result)
-            << c.mode << " " << c.type;
+    expect_write_checks("PNG", {
+                                   {nullptr, VY_RGB, VY_BYTE, 0},
+                                   {"DEFLATE", VY_GRAY, VY_USHORT, 0},
+                                   {"", VY_MAP, VY_BYTE, 0},
+                                   {"LZW", VY_RGB, VY_BYTE, VY_ERR_COMPRESSION},
+                                   {nullptr, VY_CMYK, VY_BYTE, 4},
+                                   {nullptr, VY_YCBCR, VY_BYTE, 4},
+                                   {nullptr, VY_RGB, VY_FLOAT, 4},
+                                   {nullptr, VY_GRAY, VY_INT, 4},
+                               });
 }
 
 TEST(VyPng, AbortAndSecondLook) {

@@ -600,39 +600,30 @@ TEST(VyTiff, TagsBothWays) {
 }
 
 TEST(VyTiff, DefaultsAndRefusals) {
-    struct Check {
-        const char *compression;
-        VyColorMode mode;
-        VyDataType type;
-        VyError result;
-    };
-    const Check checks[] = {
-        {nullptr, VY_LUV, VY_BYTE, 0}, // no name: no question asked
-        {"", VY_RGB, VY_BYTE, 0},
-        {"", VY_LUV, VY_BYTE, VY_ERR_DATA},
-        {"", VY_YCBCR | VY_ALPHA, VY_BYTE, VY_ERR_DATA},
-        {"FOO", VY_RGB, VY_BYTE, VY_ERR_COMPRESSION},
-        {"NEXT", VY_GRAY, VY_BYTE, VY_ERR_COMPRESSION},
-        {"THUNDERSCAN", VY_GRAY, VY_BYTE, VY_ERR_COMPRESSION},
-        {"CCITTFAX4", VY_RGB, VY_BYTE, VY_ERR_COMPRESSION},
-        {"CCITTRLE", VY_BINARY, VY_BYTE, 0},
-        {"CCITTRLEW", VY_BINARY, VY_BYTE, VY_ERR_COMPRESSION},
-        {"JPEG", VY_GRAY, VY_USHORT, VY_ERR_COMPRESSION},
-        {"JPEG", VY_MAP, VY_BYTE, VY_ERR_COMPRESSION},
-        {"JPEG", VY_RGB | VY_ALPHA, VY_BYTE, VY_ERR_COMPRESSION},
-        {"JPEG", VY_CMYK, VY_BYTE, 0},
-        {"PIXARLOG", VY_GRAY, VY_BYTE, VY_ERR_COMPRESSION},
-        {"PIXARLOG", VY_RGB, VY_USHORT, VY_ERR_COMPRESSION},
-        {"PIXARLOG", VY_RGB | VY_ALPHA, VY_BYTE, 0},
-        {"SGILOG", VY_RGB, VY_FLOAT, VY_ERR_COMPRESSION},
-        {"SGILOG24", VY_XYZ, VY_FLOAT, 0},
-        {"LZW", VY_XYZ, VY_FLOAT, VY_ERR_COMPRESSION},
-        {"", VY_XYZ, VY_BYTE, VY_ERR_COMPRESSION},
-        {"ADOBEDEFLATE", VY_GRAY, VY_FLOAT, 0},
-    };
-    for (const Check &c : checks)
-        EXPECT_EQ(vy_format_write_check("TIFF", c.compression, c.mode, c.type), c.result)
-            << (c.compression ? c.compression : "null") << " " << c.mode << " " << c.type;
+    expect_write_checks("TIFF", {
+                                    {nullptr, VY_LUV, VY_BYTE, 0}, // no name: no question asked
+                                    {"", VY_RGB, VY_BYTE, 0},
+                                    {"", VY_LUV, VY_BYTE, VY_ERR_DATA},
+                                    {"", VY_YCBCR | VY_ALPHA, VY_BYTE, VY_ERR_DATA},
+                                    {"FOO", VY_RGB, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"NEXT", VY_GRAY, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"THUNDERSCAN", VY_GRAY, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"CCITTFAX4", VY_RGB, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"CCITTRLE", VY_BINARY, VY_BYTE, 0},
+                                    {"CCITTRLEW", VY_BINARY, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"JPEG", VY_GRAY, VY_USHORT, VY_ERR_COMPRESSION},
+                                    {"JPEG", VY_MAP, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"JPEG", VY_RGB | VY_ALPHA, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"JPEG", VY_CMYK, VY_BYTE, 0},
+                                    {"PIXARLOG", VY_GRAY, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"PIXARLOG", VY_RGB, VY_USHORT, VY_ERR_COMPRESSION},
+                                    {"PIXARLOG", VY_RGB | VY_ALPHA, VY_BYTE, 0},
+                                    {"SGILOG", VY_RGB, VY_FLOAT, VY_ERR_COMPRESSION},
+                                    {"SGILOG24", VY_XYZ, VY_FLOAT, 0},
+                                    {"LZW", VY_XYZ, VY_FLOAT, VY_ERR_COMPRESSION},
+                                    {"", VY_XYZ, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"ADOBEDEFLATE", VY_GRAY, VY_FLOAT, 0},
+                                });
     const char *names[VY_FORMATS_MAX];
     int count;
     ASSERT_EQ(vy_format_write_compressions("TIFF", names, &count, -1, -1), VY_ERR_NONE);
