@@ -81,6 +81,12 @@ class KelChunkTest : public KelScriptTest {
         return text;
     }
 
+    // Loads the chunk with the bytes written over it from offset at.
+    std::string load_patched(std::string chunk, size_t at, const std::string &bytes) {
+        chunk.replace(at, bytes.size(), bytes);
+        return load(chunk);
+    }
+
     std::string written(Crafted &c, KelByteOrder order = KelByteOrder::own) {
         return kel_chunk_write(c.build(), order);
     }
@@ -107,10 +113,8 @@ TEST_F(KelChunkTest, ReversedChunksGiveTheSamePrototypes) {
 TEST_F(KelChunkTest, Header) {
     Crafted c = base();
     std::string good = written(c);
-    auto patched = [&](size_t at, std::string bytes) {
-        std::string chunk = good;
-        chunk.replace(at, bytes.size(), bytes);
-        return load(chunk);
+    auto patched = [&](size_t at, const std::string &bytes) {
+        return load_patched(good, at, bytes);
     };
     auto number = [](double d) { return std::string(reinterpret_cast<const char *>(&d), 8); };
     EXPECT_EQ(patched(3, "x"), "error 3: bad signature in `crafted'");
@@ -330,10 +334,8 @@ TEST_F(KelChunkTest, DamagedTablesAndCountsAreRefused) {
 TEST_F(KelChunkTest, DamagedStringsAndCountsAreRefused) {
     Crafted c = base();
     std::string good = written(c);
-    auto patched = [&](size_t at, std::string bytes) {
-        std::string chunk = good;
-        chunk.replace(at, bytes.size(), bytes);
-        return load(chunk);
+    auto patched = [&](size_t at, const std::string &bytes) {
+        return load_patched(good, at, bytes);
     };
     auto word = [](int32_t n) { return std::string(reinterpret_cast<const char *>(&n), 4); };
     // The source's size at 21, its 9 bytes at 25; line defined at 34, parameters at 38, the
