@@ -137,6 +137,9 @@ void kel_tag_method_set(KelState *state, int tag, const char *event);
 size_t kel_gc_threshold_get(KelState *state);
 size_t kel_gc_count_get(KelState *state);
 void kel_gc_threshold_set(KelState *state, size_t kilobytes);
+// Collects when the bytes in use have reached the threshold, as the end of a call does; for
+// embedders that never run scripts.
+void kel_gc_check(KelState *state);
 
 // Debugging.
 KelHook kel_hook_call_set(KelState *state, KelHook hook);

@@ -176,6 +176,10 @@ size_t kel_gc_count_get(KelState *state) {
     return state->bytes_in_use >> 10;
 }
 
+void kel_gc_check(KelState *state) {
+    kel_gc_maybe_run(state);
+}
+
 void kel_gc_threshold_set(KelState *state, size_t kilobytes) {
     state->gc_threshold = kilobytes > KEL_THRESHOLD_KB_MAX ? KEL_THRESHOLD_NEVER : kilobytes << 10;
     kel_gc_maybe_run(state);

@@ -11,6 +11,17 @@
 // Free slots every native function and hook can count on.
 constexpr int KEL_NATIVE_MIN_STACK = 20;
 
+namespace {
+// One nested call; an error unwinding through it counts it out.
+struct KelCallDepth {
+    KelState *state;
+    explicit KelCallDepth(KelState *s) : state(s) { kel_call_depth_enter(s); }
+    ~KelCallDepth() { --state->call_depth; }
+    KelCallDepth(const KelCallDepth &) = delete;
+    KelCallDepth &operator=(const KelCallDepth &) = delete;
+};
+} // namespace
+
 void kel_slot_insert_gap(KelState *state, KelValue *slot) {
     memmove(slot + 1, slot, sizeof(KelValue) * static_cast<size_t>(state->top - slot));
     kel_top_increment(state);
@@ -37,6 +48,7 @@ void kel_function_invoke(KelState *state, KelValue *function, int result_count) 
         function->type = KEL_TYPE_FUNCTION;
         function->function = method;
     }
+    KelCallDepth depth(state);
     KelFunction *closure = function->function;
     KelCallRecord call = {closure, nullptr, 0, 0, 0};
     function->type = KEL_TYPE_MARK;

@@ -8,8 +8,6 @@
 #include "kel/kel_table.h"
 #include "kel/kel_tag.h"
 
-// The scratch buffer is halved after a collection while it is larger than this.
-constexpr size_t KEL_BUFFER_KEEP = 512;
 // Interning tables with more buckets than this shrink when under a quarter full.
 constexpr uint32_t KEL_BUCKETS_KEEP = 10;
 
@@ -165,6 +163,20 @@ static void boxes_sweep(KelState *state, int all) {
     }
 }
 
+static void finalised_sweep(KelState *state, int all) {
+    KelUserdataBox **link = &state->finalised;
+    while (KelUserdataBox *box = *link) {
+        if (!all && box->mark != KEL_MARK_NONE) {
+            box->mark = KEL_MARK_NONE;
+            link = &box->next;
+            continue;
+        }
+        *link = box->next;
+        state->bytes_in_use -= kel_string_charge(box);
+        kel_memory_resize(state, box, 0);
+    }
+}
+
 static void strings_sweep(KelState *state, int all) {
     KelInternTable *table = &state->strings;
     for (uint32_t b = 0; b < table->bucket_count; ++b) {
@@ -224,6 +236,7 @@ static void closures_sweep(KelState *state) {
 
 void kel_gc_sweep_all(KelState *state, int all) {
     boxes_sweep(state, all);
+    finalised_sweep(state, all);
     strings_sweep(state, all);
     tables_sweep(state);
     prototypes_sweep(state);
@@ -252,26 +265,25 @@ void kel_gc_method_call(KelState *state, const KelValue *value) {
     state->hooks_allowed = hooks_allowed;
 }
 
-// Boxes waiting on their tags' lists get the "gc" method (when asked) and are freed; their bytes
-// were credited when they were swept.
+// Boxes waiting on their tags' lists get the "gc" method (when asked and the tag has one); their
+// bytes were credited when they were swept. A box without a method is freed at once; one with a
+// method goes to the finalised list before the method runs, so that a method that stores it, or
+// raises, leaves no dangling value.
 static void pending_finalise(KelState *state, bool call_methods) {
     for (int tag = state->last_tag; tag >= 0; --tag) {
-        KelTagEntry *entry = &state->tag_methods[tag];
-        while (KelUserdataBox *box = entry->pending) {
-            entry->pending = box->next;
-            if (call_methods) {
-                KelValue v;
-                v.type = KEL_TYPE_USERDATA;
-                v.box = box;
-                try {
-                    kel_gc_method_call(state, &v);
-                } catch (...) {
-                    kel_memory_resize(state, box, 0);
-                    throw;
-                }
-                entry = &state->tag_methods[tag]; // a method may have created tags
+        while (KelUserdataBox *box = state->tag_methods[tag].pending) {
+            state->tag_methods[tag].pending = box->next;
+            if (!call_methods || !kel_tag_method(state, tag, KEL_EVENT_GC)) {
+                kel_memory_resize(state, box, 0);
+                continue;
             }
-            kel_memory_resize(state, box, 0);
+            box->next = state->finalised;
+            state->finalised = box;
+            state->bytes_in_use += kel_string_charge(box);
+            KelValue v;
+            v.type = KEL_TYPE_USERDATA;
+            v.box = box;
+            kel_gc_method_call(state, &v); // may create tags: the entry is looked up each time
         }
     }
 }

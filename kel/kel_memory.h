@@ -15,6 +15,9 @@ void *kel_array_grow(KelState *state, void *array, int count, int increment, siz
 
 int kel_capacity_round(int count);
 
+// The scratch buffer is halved after a collection while it is larger than this.
+constexpr size_t KEL_BUFFER_KEEP = 512;
+
 char *kel_buffer_reserve(KelState *state, size_t size);
 
 template <typename T>

@@ -50,6 +50,18 @@ void kel_top_fill(KelState *state, KelValue *base, int n) {
 void kel_stack_limit_reset(KelState *state) {
     KelValue *normal = state->stack + state->size - 1;
     if (state->top < normal) state->last = normal;
+    if (state->call_depth < KEL_CALL_DEPTH_MAX) state->call_limit = KEL_CALL_DEPTH_MAX;
+}
+
+void kel_call_depth_enter(KelState *state) {
+    if (state->call_depth >= state->call_limit) {
+        if (state->call_limit == KEL_CALL_DEPTH_MAX) {
+            state->call_limit += KEL_CALL_DEPTH_SLACK;
+            kel_error_raise(state, "stack overflow");
+        }
+        kel_run_abort(state, KEL_STATUS_HANDLER);
+    }
+    ++state->call_depth;
 }
 
 int kel_error_message_default(KelState *state) {
@@ -81,6 +93,7 @@ KelState *kel_state_open(int stack_size) {
     state->bytes_in_use = sizeof(KelState);
     state->gc_threshold = KEL_THRESHOLD_OPENING;
     state->hooks_allowed = 1;
+    state->call_limit = KEL_CALL_DEPTH_MAX;
     if (kel_guarded_run(state, state_build, &stack_size) != 0) {
         kel_state_close(state);
         return nullptr;

@@ -51,6 +51,9 @@ struct KelState {
     KelTable *globals;
     KelTagEntry *tag_methods;
     int last_tag;
+    // Boxes whose "gc" method ran: a method may have stored its box, so each is freed only by a
+    // later collection that finds it unreachable, without its method again.
+    KelUserdataBox *finalised;
     KelRefEntry *references;
     int reference_count;
     int free_reference;
@@ -60,15 +63,25 @@ struct KelState {
     KelHook line_hook;
     int hooks_allowed;
     int collecting; // a collection is running: another one must not start
+    int call_depth; // calls nested on the native stack
+    int call_limit; // KEL_CALL_DEPTH_MAX, or more by the slack while an overflow is reported
 };
 
 // Slots above the stack size, for reporting a stack overflow.
 enum { KEL_STACK_SLACK = 40 };
 
+// Every call nests on the native stack (about 250 bytes a call, 1 KB with sanitizers), whatever
+// the value stack's size: deeper calls raise "stack overflow" before the native stack runs out,
+// with a few more calls for the report.
+enum { KEL_CALL_DEPTH_MAX = 1000, KEL_CALL_DEPTH_SLACK = 20 };
+
 void kel_stack_init(KelState *state, int slots);
 void kel_stack_room_ensure(KelState *state, int n);
 void kel_top_fill(KelState *state, KelValue *base, int n);
 void kel_stack_limit_reset(KelState *state);
+// Counts one more nested call, raising "stack overflow" (or, while reporting one, aborting with
+// KEL_STATUS_HANDLER) when there are too many.
+void kel_call_depth_enter(KelState *state);
 
 // Advances the top over a value just stored there.
 inline void kel_top_increment(KelState *state) {

@@ -90,22 +90,42 @@ static void record_insert(KelState *state, KelInternTable *table, KelString *rec
     }
 }
 
-KelString *kel_string_intern(KelState *state, const char *bytes, size_t length) {
-    uint32_t hash = kel_string_hash(bytes, length);
-    uint32_t bucket = hash & (state->strings.bucket_count - 1);
-    for (KelString *s = state->strings.buckets[bucket]; s; s = s->next) {
+static KelString *string_find(KelState *state, const char *bytes, size_t length, uint32_t hash) {
+    for (KelString *s = state->strings.buckets[hash & (state->strings.bucket_count - 1)]; s;
+         s = s->next) {
         if (s->length == length && memcmp(kel_string_text(s), bytes, length) == 0) return s;
     }
+    return nullptr;
+}
+
+KelString *kel_string_unfinished_new(KelState *state, size_t length) {
     auto *s = static_cast<KelString *>(kel_memory_resize(state, nullptr, record_bytes(length)));
+    s->length = static_cast<uint32_t>(length);
+    return s;
+}
+
+KelString *kel_string_finish(KelState *state, KelString *s) {
+    const char *bytes = kel_string_text(s);
+    uint32_t hash = kel_string_hash(bytes, s->length);
+    if (KelString *found = string_find(state, bytes, s->length, hash)) {
+        kel_memory_resize(state, s, 0);
+        return found;
+    }
     s->hash = hash;
     s->constant_index = 0;
-    s->length = static_cast<uint32_t>(length);
     s->mark = KEL_MARK_NONE;
-    memcpy(kel_string_bytes(s), bytes, length);
-    kel_string_bytes(s)[length] = '\0';
+    kel_string_bytes(s)[s->length] = '\0';
     state->bytes_in_use += kel_string_charge(s);
-    record_insert(state, &state->strings, s, bucket);
+    record_insert(state, &state->strings, s, hash & (state->strings.bucket_count - 1));
     return s;
+}
+
+KelString *kel_string_intern(KelState *state, const char *bytes, size_t length) {
+    uint32_t hash = kel_string_hash(bytes, length);
+    if (KelString *found = string_find(state, bytes, length, hash)) return found;
+    KelString *s = kel_string_unfinished_new(state, length);
+    memcpy(kel_string_bytes(s), bytes, length);
+    return kel_string_finish(state, s);
 }
 
 KelString *kel_string_intern_c(KelState *state, const char *text) {

@@ -9,6 +9,10 @@ void kel_strings_init(KelState *state);
 void kel_strings_free(KelState *state);
 uint32_t kel_string_hash(const char *bytes, size_t length);
 KelString *kel_string_intern(KelState *state, const char *bytes, size_t length);
+// A record of that length whose bytes the caller writes before finishing it, which interns it:
+// a text built in place is copied once. The result replaces the record, which may be freed.
+KelString *kel_string_unfinished_new(KelState *state, size_t length);
+KelString *kel_string_finish(KelState *state, KelString *s);
 KelString *kel_string_intern_c(KelState *state, const char *text);
 KelString *kel_string_intern_permanent(KelState *state, const char *text);
 KelUserdataBox *kel_userdata_box_intern(KelState *state, void *pointer, int tag); // -1: any tag

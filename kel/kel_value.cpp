@@ -1,9 +1,10 @@
 #include "kel/kel_value.h"
 
 #include <ctype.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <charconv>
 
 #include "kel/kel_call.h"
 #include "kel/kel_debug.h"
@@ -70,11 +71,18 @@ int kel_value_numeric_convert(KelValue *slot) {
     return 0;
 }
 
+size_t kel_number_text(double number, char *text) {
+    // The same text as printf's "%.16g" in the C locale, without the cost of the format.
+    return static_cast<size_t>(
+        std::to_chars(text, text + KEL_NUMBER_TEXT_SIZE, number, std::chars_format::general, 16)
+            .ptr -
+        text);
+}
+
 int kel_value_text_convert(KelState *state, KelValue *slot) {
     if (slot->type != KEL_TYPE_NUMBER) return 1;
-    char text[32];
-    snprintf(text, sizeof text, "%.16g", slot->number);
-    slot->string = kel_string_intern_c(state, text);
+    char text[KEL_NUMBER_TEXT_SIZE];
+    slot->string = kel_string_intern(state, text, kel_number_text(slot->number, text));
     slot->type = KEL_TYPE_STRING;
     return 0;
 }
@@ -229,6 +237,27 @@ int kel_value_less(KelState *state, const KelValue *a, const KelValue *b, KelVal
     return !kel_value_is_nil(scratch_top);
 }
 
+static void texts_copy(const KelValue *first, const KelValue *end, char *to) {
+    for (const KelValue *v = first; v < end; ++v) {
+        memcpy(to, kel_string_text(v->string), v->string->length);
+        to += v->string->length;
+    }
+}
+
+// A short text is built in the scratch buffer, so that one already interned costs no record; a
+// long one in its own record, which saves a second copy and keeps the buffer from following it.
+static KelString *texts_join(KelState *state, const KelValue *first, const KelValue *end,
+                             size_t total) {
+    if (total <= KEL_BUFFER_KEEP) {
+        char *buffer = kel_buffer_reserve(state, total);
+        texts_copy(first, end, buffer);
+        return kel_string_intern(state, buffer, total);
+    }
+    KelString *joined = kel_string_unfinished_new(state, total);
+    texts_copy(first, end, kel_string_bytes(joined));
+    return kel_string_finish(state, joined);
+}
+
 void kel_stack_texts_join(KelState *state, int count, KelValue *top) {
     state->top = top;
     while (count > 1) {
@@ -244,13 +273,7 @@ void kel_stack_texts_join(KelState *state, int count, KelValue *top) {
                 total += top[-taken - 1].string->length;
                 if (total >= KEL_JOIN_LIMIT) kel_error_raise(state, "string size overflow");
             }
-            char *buffer = kel_buffer_reserve(state, total);
-            size_t at = 0;
-            for (KelValue *v = top - taken; v < top; ++v) {
-                memcpy(buffer + at, kel_string_text(v->string), v->string->length);
-                at += v->string->length;
-            }
-            top[-taken].string = kel_string_intern(state, buffer, total);
+            top[-taken].string = texts_join(state, top - taken, top, total);
         }
         count -= taken - 1;
         top -= taken - 1;

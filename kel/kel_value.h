@@ -7,6 +7,9 @@
 int kel_value_equal_raw(const KelValue *a, const KelValue *b);
 int kel_text_to_number(const char *text, double *out);
 int kel_value_numeric_convert(KelValue *slot);
+// Writes a number as text, as "%.16g" does, unterminated; returns its length.
+constexpr size_t KEL_NUMBER_TEXT_SIZE = 32;
+size_t kel_number_text(double number, char *text);
 int kel_value_text_convert(KelState *state, KelValue *slot);
 const KelValue *kel_value_index(KelState *state, const KelValue *object);
 void kel_value_index_store(KelState *state, const KelValue *object, const KelValue *key);

@@ -10,7 +10,9 @@ PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libfreetype-dev zlib1g-dev
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
   imagemagick netpbm libtiff-tools libjpeg-turbo-progs pngcheck giflib-tools libimage-exiftool-perl ffmpeg
-  python3-numpy python3-opencv python3-scipy python3-pil
+  python3-numpy python3-opencv python3-scipy python3-pil python3-cairo python3-regex
+  libcairo2-dev fonts-liberation freeglut3-dev libopencv-dev
+  libreoffice-impress gnuplot-nox plotutils fig2dev libmruby-dev python3-dev
 )
 
 missing=()

@@ -1,27 +1,63 @@
 #!/bin/bash
-# Builds the program and starts it under Wine, in the build's own prefix, on this desktop.
+# Builds Stelvo and starts it under Wine, in the build's own prefix.
+#
+# Without a video input device (no /dev/video*), the project's virtual camera is registered as
+# one, playing a clip of the printed target made by the project's target renderer, so that
+# "Connect Input Device..." has a live source at once. Without a display (DISPLAY unset), a
+# private Xvfb display is started and named, and Stelvo runs there until it is closed or
+# interrupted (Ctrl-C); a screenshot can be taken meanwhile from another terminal.
+#   STELVO_CLIP=<file>  play this file on the virtual camera instead of the target clip
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$root/build"
 "$root/scripts/setup.sh"
-if [ ! -f "$root/build/build.ninja" ]; then
-  cmake -S "$root" -B "$root/build" -G Ninja
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja
 fi
-cmake --build "$root/build" -j "$(nproc)"
-program="$root/build/app/stelvo.exe.so"
-if [ ! -f "$program" ]; then
-  echo "start: the application is not built yet; only the libraries and their tests exist." >&2
-  exit 1
-fi
-export WINEPREFIX="$root/build/wineprefix"
+cmake --build "$build" -j "$(nproc)" --target stelvo virtualcam virtualcam_register stelvo_target_clip
+
+export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+wine=/usr/lib/wine/wine64
 if [ ! -f "$WINEPREFIX/.stelvo-prefix" ]; then
-  "$root/scripts/wine-prefix" up "$root/build" >/dev/null
-  "$root/scripts/wine-prefix" down "$root/build" >/dev/null
+  echo "start: making the Wine prefix $WINEPREFIX (once)" >&2
+  "$root/scripts/wine-prefix" up "$build" >/dev/null
+  "$root/scripts/wine-prefix" down "$build" >/dev/null
 fi
+
 if [ -z "${DISPLAY:-}" ]; then
-  echo "start: no DISPLAY; starting the program on the harness's Xvfb display" >&2
-  "$root/scripts/xvfb" up "$root/build"
-  DISPLAY="$(cat "$root/build/xvfb/display")"
+  "$root/scripts/xvfb" up "$build" >/dev/null
+  trap '"$root/scripts/xvfb" down "$build" >/dev/null' EXIT
+  DISPLAY="$(cat "$build/xvfb/display")"
   export DISPLAY
+  echo "start: no DISPLAY; Stelvo runs on a private Xvfb display $DISPLAY" >&2
+  echo "start: screenshot: DISPLAY=$DISPLAY import -window root stelvo.png  (Ctrl-C ends Stelvo)" >&2
+else
+  # On a person's desktop the window manager frames the window (the tests' display has none).
+  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 || true
 fi
-exec /usr/lib/wine/wine64 "$program" "$@"
+
+camera_dir="$build/vy/capture/virtualcam"
+if ! compgen -G "/dev/video*" >/dev/null; then
+  clip="${STELVO_CLIP:-$build/demo/target.tif}"
+  if [ ! -f "$clip" ]; then
+    mkdir -p "$(dirname "$clip")"
+    echo "start: rendering the target clip $clip" >&2
+    "$build/tests/app/support/stelvo_target_clip" --out "$clip" --frames 120 \
+      --tilt 25:45 --roll -10:10 --pan 0:10 --distance 450:380 --bounce
+  fi
+  WINEDLLPATH="$camera_dir" "$wine" "$camera_dir/virtualcam_register.exe.so" >/dev/null
+  export WINEDLLPATH="$camera_dir" STELVO_VIRTUALCAM_SOURCE="file:$clip"
+  export STELVO_VIRTUALCAM_FPS="${STELVO_VIRTUALCAM_FPS:-25}"
+  echo "start: no video input device; the virtual camera plays $clip" >&2
+fi
+
+# Wine gives a program without a console no Ctrl-C: an interrupt here ends it instead.
+"$wine" "$build/app/stelvo.exe.so" "$@" &
+program=$!
+trap 'kill -TERM "$program" 2>/dev/null' INT TERM
+status=0
+wait "$program" || status=$?
+if kill -0 "$program" 2>/dev/null; then wait "$program" || status=$?; fi
+exit "$status"

@@ -18,6 +18,21 @@ int palette_used(const VyImageFile *file) {
     return n < 0 ? 0 : n > VY_PALETTE_SIZE ? VY_PALETTE_SIZE : n;
 }
 
+// Replaces each colour sample of a byte buffer read in the caller's layout by its entry in
+// map; alpha samples are left alone.
+void colour_samples_map(const VyImageFile *file, void *buffer, const unsigned char *map) {
+    auto *p = static_cast<unsigned char *>(buffer);
+    size_t pixels = size_t(file->width) * size_t(file->height);
+    size_t colours = size_t(vy_mode_depth(vy_color_space(file->caller_mode)));
+    if (vy_mode_is_packed(file->caller_mode)) {
+        size_t depth = size_t(vy_mode_depth(file->caller_mode));
+        for (size_t i = 0; i < pixels; ++i)
+            for (size_t c = 0; c < colours; ++c) p[i * depth + c] = map[p[i * depth + c]];
+    } else {
+        for (size_t i = 0; i < pixels * colours; ++i) p[i] = map[p[i]];
+    }
+}
+
 void palette_black_white(VyImageFile *file) {
     file->palette_count = 2;
     file->palette[0] = 0x000000;
@@ -237,15 +252,11 @@ void vy_file_gray_normalize(VyImageFile *file, void *buffer) {
         file->palette[i] = vy_rgb_pack(i, i, i);
         changed = true;
     }
-    if (!changed) return;
-    auto *p = static_cast<unsigned char *>(buffer);
-    size_t n = size_t(file->width) * size_t(file->height);
-    for (size_t i = 0; i < n; ++i) p[i] = level[p[i]];
+    if (changed) colour_samples_map(file, buffer, level);
 }
 
 void vy_file_binary_units(VyImageFile *file, void *buffer) {
-    auto *p = static_cast<unsigned char *>(buffer);
-    size_t n = size_t(file->width) * size_t(file->height);
-    for (size_t i = 0; i < n; ++i)
-        if (p[i]) p[i] = 1;
+    unsigned char unit[VY_PALETTE_SIZE];
+    for (int i = 0; i < VY_PALETTE_SIZE; ++i) unit[i] = i ? 1 : 0;
+    colour_samples_map(file, buffer, unit);
 }

@@ -214,6 +214,8 @@ void bits_pack(const VyImageFile *file) {
             else
                 line[x / 8] &= (unsigned char)~bit;
         }
+        // The bits past the width would keep the samples that byte held before packing.
+        if (file->width % 8) line[file->width / 8] &= (unsigned char)(0xFF00 >> (file->width % 8));
     } else {
         for (int x = 0; x < file->width; ++x)
             if (line[x]) line[x] = 255;
@@ -299,7 +301,7 @@ VyError vy_line_buffer_fit(VyImageFile *file) {
     if (line < 0) return VY_ERR_DATA;
     bool doubles = file->file_type == VY_FLOAT || file->file_type == VY_CFLOAT;
     int64_t extra = file->repr == 1 && doubles ? line : file->extra;
-    if (line + extra > VY_SIZE_LIMIT) return VY_ERR_DATA;
+    if (line + extra > (file->is_new ? VY_SIZE_LIMIT : VY_READ_ALLOC_MAX)) return VY_ERR_DATA;
     file->line_size = int(line);
     file->extra = int(extra);
     if (line + extra > file->allocated) {

@@ -26,6 +26,12 @@ enum : int { VY_BYTE = 0, VY_USHORT = 1, VY_INT = 2, VY_FLOAT = 3, VY_CFLOAT = 4
 
 // Largest size in bytes of any buffer made from image numbers (sizes are 32-bit fields).
 constexpr int64_t VY_SIZE_LIMIT = INT32_MAX;
+// The most any reader allocates at once for what a file claims (a line, a table, a colour
+// map, a chunk, a strip or tile, the rows of an interlaced image, a decoder's own buffers),
+// in libpng, libjpeg and libtiff too; a claim beyond it is refused as a size (4) before any
+// allocation. A reader also allocates no more than the rest of the file can hold (times
+// its coding's greatest expansion): a claim beyond that is damage (2).
+constexpr int64_t VY_READ_ALLOC_MAX = int64_t(1) << 28;
 
 inline int vy_color_space(VyColorMode mode) {
     return mode & 0xFF;

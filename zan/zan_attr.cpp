@@ -5,6 +5,7 @@
 #include "zan/zan_driver.h"
 #include "zan/zan_element.h"
 #include "zan/zan_registry.h"
+#include "zan/zan_text.h"
 
 #include <ctype.h>
 #include <stdarg.h>
@@ -81,10 +82,6 @@ int zan_name_compare(const char *a, const char *b) {
     }
     if (tolower((unsigned char)*a) == tolower((unsigned char)*b)) return 0;
     return (signed char)*a < (signed char)*b ? -1 : 1;
-}
-
-static int zan_text_is(const char *text, const char *word) {
-    return strcmp(text, word) == 0;
 }
 
 int zan_attr_bool_get(ZanElement *element, const char *name) {

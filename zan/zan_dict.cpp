@@ -11,8 +11,13 @@ struct ZanDict {
 
 static KelState *zan_dict_engine;
 
-void zan_dict_engine_open() {
+int zan_dict_engine_open() {
     zan_dict_engine = kel_state_open(0);
+    return zan_dict_engine ? 0 : 1;
+}
+
+KelState *zan_dict_engine_get() {
+    return zan_dict_engine;
 }
 
 void zan_dict_engine_close() {
@@ -50,6 +55,9 @@ static void *zan_dict_value_read(KelState *state, int index) {
 ZanDict *zan_dict_new(int key_kind) {
     ZanDict *dict = new (std::nothrow) ZanDict{zan_dict_engine, key_kind};
     if (!dict) return nullptr;
+    // Freed dictionaries and replaced texts are reclaimed only here and in set, where no text
+    // the caller passes can be among them.
+    kel_gc_check(dict->state);
     kel_ref_push(dict->state, KEL_REF_REGISTRY);
     kel_userdata_push(dict->state, dict, 0);
     kel_table_new(dict->state);
@@ -82,12 +90,16 @@ void zan_dict_set(ZanDict *dict, const void *key, const void *value, int value_k
     case 1:
     case ZAN_DICT_VALUE_TEXT:
         kel_string_push(dict->state, static_cast<const char *>(value));
+        // Key and value are copied onto the stack first: either may be a text that only a
+        // replaced entry held.
+        kel_gc_check(dict->state);
         kel_table_set(dict->state, -3);
         break;
     case ZAN_DICT_VALUE_POINTER:
     case 3:
     case 5:
         kel_userdata_push(dict->state, const_cast<void *>(value), 0);
+        kel_gc_check(dict->state);
         kel_table_set_raw(dict->state, -3);
         break;
     default: break;

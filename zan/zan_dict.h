@@ -21,8 +21,11 @@ enum ZanDictValueKind {
     ZAN_DICT_VALUE_TEXT = 4,
 };
 
-void zan_dict_engine_open();
+// 0, or 1 when the engine cannot start (no memory); the toolkit cannot open then.
+int zan_dict_engine_open();
 void zan_dict_engine_close();
+// The shared engine, NULL while it is closed.
+KelState *zan_dict_engine_get();
 
 ZanDict *zan_dict_new(int key_kind); // NULL when the record cannot be allocated
 void zan_dict_free(ZanDict *dict);   // NULL does nothing
@@ -31,7 +34,8 @@ void zan_dict_free(ZanDict *dict);   // NULL does nothing
 void zan_dict_set(ZanDict *dict, const void *key, const void *value, int value_kind);
 void zan_dict_remove(ZanDict *dict, const void *key);
 // The stored pointer, or the text of a stored copy; NULL when absent. Stored texts stay valid
-// while the entry holds them.
+// while the entry holds them: the engine's collector reclaims a text once its key is set again
+// or removed (at a later set or new), and the entries of freed dictionaries.
 void *zan_dict_get(ZanDict *dict, const void *key);
 // The kind of the stored value (ZAN_DICT_VALUE_TEXT or ZAN_DICT_VALUE_POINTER), -1 when absent.
 int zan_dict_kind_get(ZanDict *dict, const void *key);

@@ -15,11 +15,18 @@ void zan_dialog_list_remove(ZanElement *dialog);
 ZanElement *zan_dialog_list_first();
 ZanElement *zan_dialog_list_next();
 
-// Mapping. zan_element_map creates the native objects of a tree and lays it out (0, 1 for NULL);
+// The driver's own tables: opened last by zan_core_open, closed by zan_core_close right after
+// the global holder is destroyed.
+void zan_win_tables_open();
+void zan_win_tables_close();
+
+// Mapping, for the core's zan_element_map: zan_win_element_map creates the native objects of an
+// unmapped tree; zan_win_element_mapped finishes a tree just mapped and laid out.
 // zan_win_element_map_under maps an element inside the parent's native window and returns the
 // previous parent window; zan_win_element_map_native creates the element's native object by its
 // own type; zan_win_element_unmap releases the native objects of a whole subtree.
-int zan_element_map(ZanElement *element);
+void zan_win_element_map(ZanElement *element);
+void zan_win_element_mapped(ZanElement *element);
 void *zan_win_element_map_under(ZanElement *element, ZanElement *parent);
 int zan_win_element_map_native(ZanElement *element);
 void zan_win_element_unmap(ZanElement *element);

@@ -3,6 +3,7 @@
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
 #include "zan/zan_dict.h"
+#include "zan/zan_core.h"
 #include "zan/zan_driver.h"
 #include "zan/zan_registry.h"
 

@@ -5,6 +5,7 @@
 #include "zan/zan_dict.h"
 #include "zan/zan_driver.h"
 #include "zan/zan_element.h"
+#include "zan/zan_text.h"
 
 #include <algorithm>
 #include <stdio.h>
@@ -30,10 +31,6 @@ static const ZanAxis zan_axis_v = {
 
 static bool zan_has_bits(const ZanElement *element, const ZanAxis &axis) {
     return element->expand_flags & (axis.expand | axis.fill);
-}
-
-static bool zan_text_is(const char *text, const char *word) {
-    return text && strcmp(text, word) == 0;
 }
 
 void zan_layout_expand_flags(ZanElement *element) {

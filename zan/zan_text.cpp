@@ -1,6 +1,11 @@
 #include "zan/zan_text.h"
 
 #include <ctype.h>
+#include <string.h>
+
+bool zan_text_is(const char *text, const char *word) {
+    return text && strcmp(text, word) == 0;
+}
 
 void zan_text_lower(const char *text, char *out, size_t size) {
     size_t i = 0;

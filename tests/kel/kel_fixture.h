@@ -13,7 +13,7 @@
 class KelTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        state = kel_state_open(0);
+        state = kel_state_open(stack_slots);
         ASSERT_NE(state, nullptr);
         reports().clear();
         kel_native_push(state, report_collect, 0);
@@ -37,6 +37,7 @@ class KelTest : public ::testing::Test {
     std::string last_report() const { return reports().empty() ? "" : reports().back(); }
 
     KelState *state = nullptr;
+    int stack_slots = 0; // the size asked when the state opens; 0 for the default
 
   private:
     static int report_collect(KelState *s) {

@@ -28,6 +28,15 @@ class KelGcTest : public KelTest {
         return state->bytes_in_use -
                sizeof(KelString *) * (state->strings.bucket_count + state->userdata.bucket_count);
     }
+    // A new tag whose "gc" method is method, and an unreachable box of pointer with that tag.
+    int tagged_box_drop(KelNativeFunction method, void *pointer) {
+        int tag = kel_tag_new(state);
+        kel_native_push(state, method, 0);
+        kel_tag_method_set(state, tag, "gc");
+        kel_userdata_push(state, pointer, tag);
+        kel_top_set(state, 0);
+        return tag;
+    }
     int table_count() {
         int n = 0;
         for (KelTable *t = state->tables; t; t = t->next) ++n;
@@ -165,6 +174,7 @@ TEST_F(KelGcTest, TraversalClearingEntriesSurvivesCollections) {
 }
 
 static std::vector<std::string> finalised;
+static int resurrected_calls;
 
 static int finaliser(KelState *state) {
     finalised.push_back(kel_type_name(state, kel_type_get(state, 1)));
@@ -181,14 +191,10 @@ static int finaliser(KelState *state) {
 
 TEST_F(KelGcTest, FinalisersRunOnceAfterTheSweep) {
     finalised.clear();
-    int tag = kel_tag_new(state);
-    kel_native_push(state, finaliser, 0);
-    kel_tag_method_set(state, tag, "gc");
+    int object = 0;
+    tagged_box_drop(finaliser, &object);
     kel_native_push(state, finaliser, 0);
     kel_tag_method_set(state, KEL_TYPE_NIL, "gc");
-    int object = 0;
-    kel_userdata_push(state, &object, tag);
-    kel_top_set(state, 0);
     kel_gc_collect(state);
     EXPECT_EQ(finalised, (std::vector<std::string>{"userdata", "nil"}));
     EXPECT_EQ(state->collecting, 0);
@@ -230,6 +236,42 @@ TEST_F(KelGcTest, AnErrorInAFinaliserLeavesNoMarks) {
     EXPECT_EQ(state->tag_methods[tag].pending, nullptr);
     kel_global_get(state, "kept");
     EXPECT_EQ(kel_type_get(state, -1), KEL_TYPE_TABLE);
+}
+
+// Stores its box where the script can reach it again.
+static int resurrecting_finaliser(KelState *state) {
+    ++resurrected_calls;
+    kel_value_push(state, *kel_index_slot(state, 1));
+    kel_global_set(state, "kept box");
+    return 0;
+}
+
+TEST_F(KelGcTest, AFinaliserMayStoreItsBox) {
+    resurrected_calls = 0;
+    int object = 0;
+    int tag = tagged_box_drop(resurrecting_finaliser, &object);
+    kel_gc_collect(state);
+    EXPECT_EQ(resurrected_calls, 1);
+    // Fresh objects must not take the stored box's place.
+    for (int i = 0; i < 50; ++i) kel_userdata_new(state, 0);
+    kel_top_set(state, 0);
+    kel_global_get(state, "kept box");
+    EXPECT_EQ(kel_userdata_get(state, -1), &object);
+    EXPECT_EQ(kel_tag_get(state, -1), tag);
+    kel_top_set(state, 0);
+    // Reachable, it survives; unreachable again, it is freed without its method.
+    kel_gc_collect(state);
+    kel_global_get(state, "kept box");
+    EXPECT_EQ(kel_userdata_get(state, -1), &object);
+    kel_nil_push(state);
+    kel_global_set(state, "kept box");
+    kel_top_set(state, 0);
+    size_t before = state->bytes_in_use;
+    kel_gc_collect(state);
+    EXPECT_EQ(resurrected_calls, 1);
+    EXPECT_LT(state->bytes_in_use, before);
+    EXPECT_EQ(state->finalised, nullptr);
+    expect_no_marks();
 }
 
 TEST_F(KelGcTest, ClosingFinalisesEveryBox) {

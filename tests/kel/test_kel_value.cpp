@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <math.h>
+#include <stdio.h>
+#include <string.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
+#include "kel/kel_memory.h"
 #include "kel/kel_state.h"
 #include "kel/kel_string.h"
 #include "kel/kel_value.h"
@@ -27,6 +32,37 @@ TEST(KelTextToNumber, Cases) {
         double out = -99;
         EXPECT_EQ(kel_text_to_number(c.text, &out), c.converts) << c.text;
         EXPECT_EQ(out, c.converts ? c.number : -99) << c.text;
+    }
+}
+
+// Byte for byte the text of "%.16g": edge cases, then integers, powers of ten, and seeded
+// random bit patterns over the whole range.
+TEST(KelNumberText, MatchesTheFormat) {
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1.0 / 3, 2.0 / 3, 1e15, 1e16, 1e17,
+                                  9999999999999998.0, 9007199254740993.0, 123456789012345678.0,
+                                  0.0001, 0.00001, 1e-5, 123e-7, 5e-324, 2.2250738585072014e-308,
+                                  1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN, -NAN,
+                                  0.30000000000000004, 100, 1e100, 4.35, 0.5, 9.5, 0.05};
+    for (int i = -1000000; i <= 1000000; ++i) values.push_back(i);
+    for (int e = -330; e <= 310; ++e) {
+        double p = pow(10.0, e);
+        for (double v : {p, nextafter(p, 0.0), nextafter(p, HUGE_VAL), 5 * p, 9.5 * p}) {
+            values.push_back(v);
+        }
+    }
+    std::mt19937_64 random(32);
+    for (int i = 0; i < 1000000; ++i) {
+        uint64_t bits = random();
+        double v;
+        memcpy(&v, &bits, sizeof v);
+        values.push_back(v);
+        values.push_back(static_cast<double>(random() % 100000000) / 1000);
+    }
+    for (double v : values) {
+        char expected[64], got[KEL_NUMBER_TEXT_SIZE];
+        snprintf(expected, sizeof expected, "%.16g", v);
+        size_t length = kel_number_text(v, got);
+        ASSERT_EQ(std::string(got, length), expected) << "bits of " << expected;
     }
 }
 
@@ -101,6 +137,24 @@ TEST_F(KelTest, JoiningARunCopiesEachByteOnce) {
     // One run: the scratch buffer holds exactly the result.
     EXPECT_EQ(state->buffer_size, 15u);
     EXPECT_EQ(kel_top_get(state), 1);
+}
+
+TEST_F(KelTest, LongJoinsAreInternedLikeShortOnes) {
+    std::string a(400, 'a'), b(300, 'b');
+    kel_string_push(state, (a + b).c_str());
+    const char *whole = kel_string_get(state, -1);
+    kel_string_push(state, a.c_str());
+    kel_string_push(state, b.c_str());
+    kel_values_join(state, 2);
+    // The text exists already: the same string, and the buffer kept short.
+    EXPECT_EQ(kel_string_get(state, -1), whole);
+    EXPECT_LE(state->buffer_size, KEL_BUFFER_KEEP);
+    kel_string_push(state, b.c_str());
+    kel_number_push(state, 7);
+    kel_string_push(state, a.c_str());
+    kel_values_join(state, 3);
+    EXPECT_EQ(kel_string_get(state, -1), b + "7" + a);
+    EXPECT_EQ(kel_string_length_get(state, -1), 701u);
 }
 
 TEST_F(KelTest, JoiningStopsAtAValueThatIsNoText) {

@@ -2,6 +2,8 @@
 // stack limit, conversions in place and results kept by calls.
 #include "tests/kel/kel_script.h"
 
+#include "kel/kel_state.h"
+
 TEST_F(KelScriptTest, CollectionsDuringExpressionsKeepTheirTemporaries) {
     // gc() makes the next threshold check collect: at the end of its own call, in the middle
     // of the constructor, and at the closures, joins and tables that follow.
@@ -36,6 +38,38 @@ TEST_F(KelScriptTest, RecursionEndsInAStackOverflow) {
     EXPECT_EQ(
         run("function d(n) if n == 0 then return 0 end return 1 + d(n - 1) end return d(100)"),
         "100");
+}
+
+// A value stack large enough that only the bound on nested calls stops a deep recursion.
+class KelDeepStackTest : public KelScriptTest {
+  protected:
+    KelDeepStackTest() { stack_slots = 2000000; }
+};
+
+TEST_F(KelDeepStackTest, DeepRecursionEndsInAStackOverflow) {
+    const char *deep =
+        "function f(n) if n == 0 then return 0 end return f(n-1)+1 end return f(100000)";
+    EXPECT_EQ(run(deep), "error 1: stack overflow @1");
+    EXPECT_EQ(state->call_depth, 0);
+    EXPECT_EQ(run("return f(100)"), "100");
+    // Again, with the limit back in place after the first report.
+    EXPECT_EQ(run(deep), "error 1: stack overflow @1");
+}
+
+TEST_F(KelDeepStackTest, AHandlerThatRaisesEndsWithHandlerStatus) {
+    kel_native_push(
+        state,
+        [](KelState *s) {
+            kel_error_raise(s, kel_string_get(s, 1));
+            return 0;
+        },
+        0);
+    kel_global_set(state, "fail");
+    const char *script = "_ERRORMESSAGE = function(m) fail(m) end fail('first')";
+    EXPECT_EQ(kel_text_run(state, script), KEL_STATUS_HANDLER);
+    EXPECT_EQ(kel_top_get(state), 0);
+    EXPECT_EQ(state->call_depth, 0);
+    EXPECT_EQ(state->call_limit, KEL_CALL_DEPTH_MAX);
 }
 
 TEST_F(KelScriptTest, OperandsConvertOnTheStackOnly) {

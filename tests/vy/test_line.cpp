@@ -51,6 +51,16 @@ TEST_F(VyLineTest, OneBitLinesUnpackAndPack) {
     EXPECT_EQ(line<unsigned char>()[1], 0xC0);
 }
 
+// The bits past the width are cleared, whatever the line buffer held before packing.
+TEST_F(VyLineTest, OneBitPackingClearsBitsPastTheWidth) {
+    setup(10, 1, VY_BINARY, VY_BYTE, VY_BINARY, VY_BYTE, VY_BITS_1);
+    std::memset(file.line_buffer, 0xFF, size_t(file.allocated));
+    const unsigned char samples[10] = {1, 0, 1, 0, 0, 1, 0, 1, 1, 0};
+    vy_line_put(&file, samples, 0, 0);
+    EXPECT_EQ(line<unsigned char>()[0], 0xA5);
+    EXPECT_EQ(line<unsigned char>()[1], 0x80);
+}
+
 TEST_F(VyLineTest, GreyLevelsOfFewBits) {
     struct Case {
         int space, bits, width;

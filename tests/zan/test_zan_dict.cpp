@@ -1,5 +1,13 @@
 #include "tests/zan/zan_core_fixture.h"
 
+#include "kel/kel.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -121,6 +129,98 @@ TEST_F(ZanDictTest, NullDictionaryOrKeyIsHarmless) {
     EXPECT_EQ(zan_dict_next(dict, nullptr), nullptr);
     zan_dict_free(nullptr);
     zan_dict_free(dict);
+}
+
+// Kilobytes the engine holds.
+size_t engine_kilobytes() {
+    return kel_gc_count_get(zan_dict_engine_get());
+}
+
+TEST_F(ZanDictTest, MemoryStaysFlatOverAMillionReplacements) {
+    ZanDict *dict = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    zan_dict_set(dict, "KEPT", "kept value", ZAN_DICT_VALUE_TEXT);
+    const char *kept = text_of(dict, "KEPT");
+    size_t early_peak = 0, late_peak = 0;
+    char title[32];
+    for (int i = 0; i < 1000000; i++) {
+        snprintf(title, sizeof title, "%d frames a second", i);
+        zan_dict_set(dict, "TITLE", title, ZAN_DICT_VALUE_TEXT);
+        size_t &peak = i < 100000 ? early_peak : late_peak;
+        if (i >= 10000) peak = std::max(peak, engine_kilobytes());
+    }
+    EXPECT_LE(late_peak, early_peak);
+    EXPECT_LT(early_peak, 256u);
+    EXPECT_STREQ(text_of(dict, "TITLE"), "999999 frames a second");
+    // A text its entry still holds stays where it was.
+    EXPECT_EQ(text_of(dict, "KEPT"), kept);
+    EXPECT_STREQ(kept, "kept value");
+    zan_dict_free(dict);
+}
+
+TEST_F(ZanDictTest, AReplacedTextCanStillBeStoredAtOnce) {
+    ZanDict *dict = zan_dict_new(ZAN_DICT_TEXT_KEYS);
+    zan_dict_set(dict, "VALUE", "0", ZAN_DICT_VALUE_TEXT);
+    int wrong = 0;
+    for (int i = 1; i < 100000; i++) {
+        const char *old = text_of(dict, "VALUE");
+        zan_dict_set(dict, "VALUE", std::to_string(i).c_str(), ZAN_DICT_VALUE_TEXT);
+        // Collections fall on some of these sets: the old text is copied before one runs.
+        zan_dict_set(dict, "PREVIOUS", old, ZAN_DICT_VALUE_TEXT);
+        if (std::to_string(i - 1) != text_of(dict, "PREVIOUS")) wrong++;
+    }
+    EXPECT_EQ(wrong, 0);
+    zan_dict_free(dict);
+}
+
+TEST_F(ZanDictTest, FreedDictionariesAreReclaimed) {
+    size_t round_peak[3] = {};
+    for (size_t &peak : round_peak) {
+        for (int i = 0; i < 100000; i++) {
+            ZanDict *dict = zan_dict_new(i % 2 ? ZAN_DICT_TEXT_KEYS : ZAN_DICT_POINTER_KEYS);
+            std::string value = "value " + std::to_string(i);
+            zan_dict_set(dict, "NAME", value.c_str(), ZAN_DICT_VALUE_TEXT);
+            zan_dict_free(dict);
+            peak = std::max(peak, engine_kilobytes());
+        }
+    }
+    EXPECT_LE(round_peak[2], round_peak[0]);
+    EXPECT_LT(round_peak[0], 256u);
+}
+
+// Caps the address space at what is mapped now and takes every block the allocator still has.
+void memory_exhaust() {
+    FILE *statm = fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (!statm || fscanf(statm, "%lu", &pages) != 1) _exit(3);
+    fclose(statm);
+    rlim_t bytes = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
+    rlimit limit = {bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    void *taken = nullptr;
+    auto take = [&taken](size_t size) {
+        while (void *block = malloc(size)) {
+            *static_cast<void **>(block) = taken;
+            taken = block;
+        }
+    };
+    for (size_t size = size_t(1) << 20; size > 4096; size /= 2) take(size);
+    // Every small size class, cached free blocks included.
+    for (size_t size = 4096; size >= sizeof(void *); size -= sizeof(void *)) take(size);
+}
+
+TEST(ZanCoreOpenTest, FailsCleanlyWhenTheEngineCannotStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizers' allocator ignores an address-space cap";
+#else
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            memory_exhaust();
+            int opened = zan_double_core_open();
+            _exit(opened == 1 && zan_dict_engine_get() == nullptr ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+#endif
 }
 
 } // namespace

@@ -8,6 +8,6 @@
 
 class ZanCoreTest : public ::testing::Test {
   protected:
-    void SetUp() override { zan_double_core_open(); }
+    void SetUp() override { ASSERT_EQ(zan_double_core_open(), 0); }
     void TearDown() override { zan_double_core_close(); }
 };

@@ -29,23 +29,18 @@ void zan_double_reset() {
     zan_double_record = ZanDouble{};
 }
 
-void zan_double_core_open() {
+int zan_double_core_open() {
     zan_double_reset();
-    zan_dict_engine_open();
-    zan_handle_tables_open();
-    zan_function_table_open();
-    zan_nux_registry_open();
-    zan_class_table_open();
-    zan_globals_open();
+    return zan_core_open();
 }
 
 void zan_double_core_close() {
-    zan_globals_close();
-    zan_handle_tables_close();
-    zan_nux_registry_close();
-    zan_class_table_close();
-    zan_function_table_close();
-    zan_dict_engine_close();
+    zan_core_close();
+}
+
+void zan_win_tables_open() {}
+
+void zan_win_tables_close() {
     zan_double_dialogs.clear();
 }
 
@@ -79,29 +74,17 @@ void *zan_win_element_map_under(ZanElement *element, ZanElement *) {
     return nullptr;
 }
 
-static void zan_double_map_tree(ZanElement *element) {
+void zan_win_element_map(ZanElement *element) {
     if (element->control_class) {
         zan_method_map(element, zan_element_dialog_get(element));
         return;
     }
     zan_win_element_map_native(element);
     for (ZanElement *child = element->first_child; child; child = child->next_sibling)
-        zan_double_map_tree(child);
+        zan_win_element_map(child);
 }
 
-int zan_element_map(ZanElement *element) {
-    if (!element) return 1;
-    if (element->native_handle) {
-        for (ZanElement *child = element->first_child; child; child = child->next_sibling)
-            zan_element_map(child);
-        return 0;
-    }
-    zan_env_set(element, "ZANWIN_IS_MAPPING", "YES");
-    zan_double_map_tree(element);
-    zan_layout_refresh(element);
-    zan_env_set(element, "ZANWIN_IS_MAPPING", nullptr);
-    return 0;
-}
+void zan_win_element_mapped(ZanElement *) {}
 
 void zan_win_element_unmap(ZanElement *element) {
     if (!element) return;

@@ -33,6 +33,7 @@ struct ZanDouble {
 ZanDouble &zan_double();
 void zan_double_reset();
 
-// Opens the core's tables as the toolkit does at its start, and closes them again.
-void zan_double_core_open();
+// Opens the core's tables as the toolkit does at its start (0, or 1 when it cannot), and closes
+// them again.
+int zan_double_core_open();
 void zan_double_core_close();

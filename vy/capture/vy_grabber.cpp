@@ -179,11 +179,13 @@ void vy_grabber_buffer_fit(VyGrabber *grabber) {
     vy_grabber_sink_resize(grabber->sink, width, height);
 }
 
-int vy_grabber_frame(VyGrabber *grabber, unsigned char *buffer, VyColorMode mode, int timeout_ms) {
-    return vy_grabber_sink_fetch(grabber->sink, buffer, mode, timeout_ms);
+int vy_grabber_frame(VyGrabber *grabber, unsigned char *buffer, size_t buffer_size,
+                     VyColorMode mode, int timeout_ms) {
+    return vy_grabber_sink_fetch(grabber->sink, buffer, buffer_size, mode, timeout_ms);
 }
 
-int vy_grabber_frame_once(VyGrabber *grabber, unsigned char *buffer, VyColorMode mode) {
+int vy_grabber_frame_once(VyGrabber *grabber, unsigned char *buffer, size_t buffer_size,
+                          VyColorMode mode) {
     VyGrabberSink *sink = grabber->sink;
     vy_grabber_stop(grabber);
     grabber->live = 0;
@@ -198,7 +200,7 @@ int vy_grabber_frame_once(VyGrabber *grabber, unsigned char *buffer, VyColorMode
         grabber->sample_grabber->SetOneShot(FALSE);
         return 0;
     }
-    int fetched = vy_grabber_sink_fetch(sink, buffer, mode, ONCE_TIMEOUT_MS);
+    int fetched = vy_grabber_sink_fetch(sink, buffer, buffer_size, mode, ONCE_TIMEOUT_MS);
     vy_grabber_stop(grabber);
     grabber->live = 0;
     grabber->sample_grabber->SetOneShot(FALSE);

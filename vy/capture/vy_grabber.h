@@ -20,11 +20,17 @@ void vy_grabber_disconnect(VyGrabber *grabber);
 // state 1 on, 0 off, -1 query; 0 whenever no device is connected.
 int vy_grabber_live(VyGrabber *grabber, int state);
 // 1 when a new frame was converted into buffer by the colour mode: packed RGB (3 bytes a
-// pixel, R G B), planar RGB (R, G and B planes) or any other space (1 byte a pixel); waits
-// for a frame at most timeout_ms (0: no waiting).
-int vy_grabber_frame(VyGrabber *grabber, unsigned char *buffer, VyColorMode mode, int timeout_ms);
+// pixel, R G B), planar RGB (R, G and B planes) or any other space (1 byte a pixel, the
+// luminance); waits for a frame at most timeout_ms (0: no waiting). 0 also when the frame
+// needs more than buffer_size bytes (vy_grabber_frame_size): the size has changed, and the
+// frame waits for a caller that has read the new one.
+int vy_grabber_frame(VyGrabber *grabber, unsigned char *buffer, size_t buffer_size,
+                     VyColorMode mode, int timeout_ms);
 // One frame with the graph run just for it; the object is left not live.
-int vy_grabber_frame_once(VyGrabber *grabber, unsigned char *buffer, VyColorMode mode);
+int vy_grabber_frame_once(VyGrabber *grabber, unsigned char *buffer, size_t buffer_size,
+                          VyColorMode mode);
+// The bytes a frame of width x height takes in the colour mode.
+size_t vy_grabber_frame_size(int width, int height, VyColorMode mode);
 // The connected frame size, or 0 and 0.
 void vy_grabber_size_get(VyGrabber *grabber, int *width, int *height);
 int vy_grabber_size_set(VyGrabber *grabber, int width, int height);

@@ -2,6 +2,8 @@
 // control, video control flip flags and the analog television standard.
 #include "vy/capture/vy_grabber_attr.h"
 
+#include <cstring>
+
 #include "vy/capture/vy_grabber_record.h"
 
 namespace {
@@ -141,15 +143,19 @@ int vy_grabber_name_hash(const char *text, int n) {
 }
 
 int vy_grabber_attr_id(const char *name) {
+    // Each slot holds the table index of its name + 1, 0 for none; the 20 names have 20 slots.
     static int slots[VY_ATTR_SLOTS];
     static bool built = false;
     if (!built) {
-        for (const AttrName &attr : attr_names)
-            slots[vy_grabber_name_hash(attr.name, VY_ATTR_SLOTS)] = attr.id + 1;
+        for (int i = 0; i < VY_ATTR_COUNT; i++)
+            slots[vy_grabber_name_hash(attr_names[i].name, VY_ATTR_SLOTS)] = i + 1;
         built = true;
     }
     if (!name) return -1;
-    return slots[vy_grabber_name_hash(name, VY_ATTR_SLOTS)] - 1;
+    int slot = slots[vy_grabber_name_hash(name, VY_ATTR_SLOTS)];
+    // Another text of the same slot is no attribute.
+    if (slot == 0 || strcmp(attr_names[slot - 1].name, name) != 0) return -1;
+    return attr_names[slot - 1].id;
 }
 
 int vy_percent_to_range(int min, int max, int step, float percent) {

@@ -5,7 +5,7 @@
 constexpr int VY_ATTR_COUNT = 20;
 constexpr int VY_ATTR_SLOTS = 101;
 
-// The attribute id of a name, or -1. Names are told apart by their hash slot alone.
+// The attribute id of a name (compared exactly, found through its hash slot), or -1.
 int vy_grabber_attr_id(const char *name);
 // h = (h x 31 + byte) mod 65536 over the text's bytes, then mod n.
 int vy_grabber_name_hash(const char *text, int n);

@@ -41,8 +41,8 @@ class VyGrabberSink final : public ISampleGrabberCB {
 // Lays the sink out for width x height; the buffer only grows. 0 when it cannot hold the
 // size (no memory), and the sink keeps its old layout.
 int vy_grabber_sink_resize(VyGrabberSink *sink, int width, int height);
-int vy_grabber_sink_fetch(VyGrabberSink *sink, unsigned char *buffer, VyColorMode mode,
-                          int timeout_ms);
+int vy_grabber_sink_fetch(VyGrabberSink *sink, unsigned char *buffer, size_t buffer_size,
+                          VyColorMode mode, int timeout_ms);
 
 struct VyGrabber {
     int live;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "vy/capture/vy_grabber_record.h"
+#include "vy/process/vy_stats.h"
 
 VyGrabberSink::VyGrabberSink() {
     InitializeCriticalSection(&lock);
@@ -12,10 +13,10 @@ VyGrabberSink::VyGrabberSink() {
 }
 
 VyGrabberSink::~VyGrabberSink() {
-    if (frame_event) CloseHandle(frame_event);
-    // Waits for a callback that is still inside the lock.
+    // Waits for a callback that is still inside the lock before the event it sets goes.
     EnterCriticalSection(&lock);
     LeaveCriticalSection(&lock);
+    if (frame_event) CloseHandle(frame_event);
     DeleteCriticalSection(&lock);
     free(buffer);
 }
@@ -42,16 +43,19 @@ HRESULT STDMETHODCALLTYPE VyGrabberSink::SampleCB(double time, IMediaSample *sam
     // The buffer pointer and size are read under the lock: the GUI thread may be resizing.
     EnterCriticalSection(&lock);
     LONG size = buffer ? sample->GetSize() : 0;
+    size_t line = size_t(width) * 3;
+    // RGB24 lines are padded to 4 bytes; a sample may also come without the padding. The
+    // sample's buffer size, not its data length, tells which.
+    size_t stride = size_t(size) == line * size_t(height) ? line : (line + 3) & ~size_t(3);
     BYTE *data = nullptr;
-    // The sample's buffer size, not its data length, must fit the frame.
-    bool fits = buffer && size >= 0 && size_t(size) <= size_t(width) * size_t(height) * 3;
-    if (fits && SUCCEEDED(sample->GetPointer(&data)) && data) {
-        memcpy(buffer, data, size_t(size));
+    bool fits = buffer && size > 0 && size_t(size) == stride * size_t(height) &&
+                SUCCEEDED(sample->GetPointer(&data)) && data;
+    if (fits) {
+        for (int y = 0; y < height; y++) memcpy(buffer + y * line, data + y * stride, line);
         new_frame = 1;
-    } else {
-        fits = false;
     }
     LeaveCriticalSection(&lock);
+    // Outside the lock: the fetch it wakes only tries the lock.
     if (fits) SetEvent(frame_event);
     return S_OK;
 }
@@ -86,21 +90,30 @@ int vy_grabber_sink_resize(VyGrabberSink *sink, int width, int height) {
     return done;
 }
 
-int vy_grabber_sink_fetch(VyGrabberSink *sink, unsigned char *buffer, VyColorMode mode,
-                          int timeout_ms) {
+size_t vy_grabber_frame_size(int width, int height, VyColorMode mode) {
+    size_t n = size_t(width) * size_t(height);
+    return vy_color_space(mode) == VY_RGB ? 3 * n : n;
+}
+
+int vy_grabber_sink_fetch(VyGrabberSink *sink, unsigned char *buffer, size_t buffer_size,
+                          VyColorMode mode, int timeout_ms) {
     if (timeout_ms != 0 &&
         WaitForSingleObject(sink->frame_event, DWORD(timeout_ms)) != WAIT_OBJECT_0)
         return 0;
     // Never waits for the streaming thread: a frame being copied is no frame now.
     if (!TryEnterCriticalSection(&sink->lock)) return 0;
-    if (sink->new_frame != 1) {
+    // A frame larger than the buffer (the size changed) stays marked for a caller that has
+    // read the new size.
+    if (sink->new_frame != 1 ||
+        vy_grabber_frame_size(sink->width, sink->height, mode) > buffer_size) {
         LeaveCriticalSection(&sink->lock);
         return 0;
     }
     const unsigned char *pixel = sink->buffer;
     size_t n = size_t(sink->width) * size_t(sink->height);
     if (vy_color_space(mode) != VY_RGB) {
-        for (size_t i = 0; i < n; i++, pixel += 3) buffer[i] = pixel[0];
+        for (size_t i = 0; i < n; i++, pixel += 3)
+            buffer[i] = (unsigned char)vy_luminance(pixel[2], pixel[1], pixel[0]);
     } else if (vy_mode_is_packed(mode)) {
         for (size_t i = 0; i < n; i++, pixel += 3, buffer += 3) {
             buffer[0] = pixel[2];

@@ -153,6 +153,8 @@ class VyBmpFormat : public VyStreamFormat {
             }
         }
         if (bits <= 8) vy_bgr_palette_read(in, palette, palette_count, core ? 3 : 4);
+        // Run-length rows may end the bitmap at once, so only verbatim rows must all be there.
+        if (!rle && !rows_fit(data_offset, stored, height, 1)) return VY_ERR_ACCESS;
         return in.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 

@@ -42,6 +42,11 @@ bool VyStreamFormat::seek_to(int64_t offset) {
     return !stream_bad();
 }
 
+bool VyStreamFormat::rows_fit(int64_t offset, int64_t row, int64_t count, int64_t ratio) {
+    int64_t rest = int64_t(vy_stream_size(stream)) - offset;
+    return row >= 0 && count >= 0 && rest >= 0 && row * count <= rest * ratio;
+}
+
 void VyStreamFormat::progress_total(int total, const char *message) {
     vy_progress_total(progress, total, message);
 }
@@ -126,6 +131,11 @@ bool vy_digits_read(VyStreamHandle *stream, int64_t *value) {
     if (!vy_token_read(stream, "0123456789", 10, text)) return false;
     *value = std::strtoll(text, nullptr, 10);
     return true;
+}
+
+bool vy_stream_holds(VyStreamHandle *stream, int64_t bytes, int64_t ratio) {
+    int64_t rest = int64_t(vy_stream_size(stream)) - vy_stream_tell(stream);
+    return bytes >= 0 && bytes <= VY_READ_ALLOC_MAX && rest >= 0 && bytes <= rest * ratio;
 }
 
 bool vy_line_skip(VyStreamHandle *stream) {

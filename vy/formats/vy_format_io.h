@@ -27,6 +27,10 @@ class VyStreamFormat : public VyFormat {
     // Seeks to an offset from the file; false for one beyond the stream's range or a failed
     // seek.
     bool seek_to(int64_t offset);
+    // Whether the file from offset on can hold count stored rows of row bytes, each stored
+    // byte giving at most ratio bytes of a row (1 for verbatim rows): a header that claims
+    // more is damage, refused before the caller or the file layer allocates for it.
+    bool rows_fit(int64_t offset, int64_t row, int64_t count, int64_t ratio);
     // Progress of a pass over total lines; step answers false when the caller aborts.
     void progress_total(int total, const char *message);
     bool progress_step();
@@ -77,6 +81,15 @@ bool vy_line_skip(VyStreamHandle *stream);
 // Reads up to the next line feed (not stored), dropping carriage returns; at most size - 1
 // characters are kept and the text is NUL-terminated. False when the stream fails first.
 bool vy_line_text_read(VyStreamHandle *stream, char *text, int size, int *length);
+
+// The most a run-length packet of the bitmap formats makes of one stored byte (PCX, RAS,
+// SGI and TGA packets stay below it).
+constexpr int64_t vy_rle_ratio = 128;
+
+// Whether a buffer of bytes, filled from the rest of the stream (from where it stands) by a
+// coding that makes at most ratio bytes of one stored byte, is within what the file can
+// hold and within VY_READ_ALLOC_MAX.
+bool vy_stream_holds(VyStreamHandle *stream, int64_t bytes, int64_t ratio);
 
 // Bytes of a stored row of width samples of bits each, padded to alignment (4, 2 or 1)
 // bytes; -1 for a negative width or a row past the size limit.

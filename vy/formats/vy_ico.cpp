@@ -88,7 +88,9 @@ class VyIcoFormat : public VyStreamFormat {
         } else {
             in.skip(8);
         }
-        return in.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
+        if (in.failed || !rows_fit(vy_stream_tell(stream), line_bytes, height, 1))
+            return VY_ERR_ACCESS;
+        return VY_ERR_NONE;
     }
 
     VyError read_data(void *buffer) override {

@@ -26,9 +26,6 @@ namespace {
 const char *const jpeg_compressions[] = {"JPEG"};
 constexpr int jpeg_buffer_size = 4096;
 constexpr unsigned jpeg_marker_max = 0xFFFF;
-// A header may claim any size; libjpeg's own buffers (a progressive file keeps the whole image's
-// coefficients) stay under this, and a file that needs more is refused rather than allocated.
-constexpr long jpeg_memory_limit = 1L << 30;
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
@@ -164,7 +161,10 @@ class VyJpegFormat : public VyFormat {
         VyError result = jpeg_guarded([this] {
             jpeg_create_decompress(&dinfo);
             created = true;
-            dinfo.mem->max_memory_to_use = jpeg_memory_limit;
+            // A header may claim any size; libjpeg's own buffers (a progressive file keeps
+            // the whole image's coefficients) stay under the cap, and a file that needs more
+            // is refused rather than allocated.
+            dinfo.mem->max_memory_to_use = long(VY_READ_ALLOC_MAX);
             vy_jpeg_source_set(&dinfo, stream);
             return VY_ERR_NONE;
         });

@@ -89,6 +89,8 @@ class VyPcxFormat : public VyStreamFormat {
         int scratch = bits == 4 ? width : bits == 24 ? 3 * width : 0;
         base = stored > line ? stored : line;
         extra = base - line + pcx_gap + scratch;
+        if (!rows_fit(pcx_header_size, stored, height, encoding ? vy_rle_ratio : 1))
+            return VY_ERR_ACCESS;
         if (bits > 8) return VY_ERR_NONE;
         return palette_read(header_map) ? VY_ERR_NONE : VY_ERR_ACCESS;
     }
@@ -141,8 +143,9 @@ class VyPcxFormat : public VyStreamFormat {
             y_res = vy_field_value(yr * scale, 65535);
         }
         unsigned x_min = vy_field_value(x, 65535), y_min = vy_field_value(y, 65535);
-        // The extents are 16-bit fields.
-        if (x_min + unsigned(width) - 1 > 65535 || y_min + unsigned(height) - 1 > 65535)
+        // The extents and the bytes of a plane's row are 16-bit fields.
+        if (x_min + unsigned(width) - 1 > 65535 || y_min + unsigned(height) - 1 > 65535 ||
+            plane_bytes > 65535)
             return VY_ERR_DATA;
         VyFieldWriter out(stream);
         out.u8(10);

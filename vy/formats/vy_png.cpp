@@ -26,6 +26,11 @@ constexpr int png_text_max = 512;
 constexpr int png_pcal_params_max = 255;
 constexpr int png_pcal_param_length_max = 99;
 constexpr int png_ztxt_count = 1000; // text attributes of this count or more are compressed
+// Deflate's greatest expansion of a stored byte.
+constexpr int64_t png_deflate_ratio = 1032;
+// Widths and heights beyond libpng's usual limit are refused; a row is then within the cap.
+constexpr png_uint_32 png_side_max = 1000000;
+static_assert(int64_t(png_side_max) * 8 + 1 <= VY_READ_ALLOC_MAX);
 
 [[noreturn]] void vy_png_error_cb(png_structp png, png_const_charp) {
     png_longjmp(png, 1);
@@ -47,6 +52,29 @@ void vy_png_write_cb(png_structp png, png_bytep data, size_t length) {
 }
 
 void vy_png_flush_cb(png_structp) {}
+
+// Whether every chunk up to IEND but the image data lies within the stream: libpng allocates
+// such a chunk's claimed length before it reads it (image data it reads as it goes, and an
+// image cut short is its to report). The stream is left at its start.
+bool png_chunks_fit(VyStreamHandle *stream) {
+    int64_t size = vy_stream_size(stream), at = 8;
+    bool fit = true;
+    for (;;) {
+        unsigned char head[8];
+        vy_stream_seek_set(stream, int(at));
+        if (vy_stream_failed(stream) || vy_stream_read(stream, head, 8, 1) != 8)
+            break; // a file cut short is libpng's to report
+        int64_t length = int64_t(head[0]) << 24 | head[1] << 16 | head[2] << 8 | head[3];
+        if (at + 12 + length > size) {
+            fit = std::memcmp(head + 4, "IDAT", 4) == 0;
+            break;
+        }
+        if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+        at += 12 + length;
+    }
+    vy_stream_seek_set(stream, 0); // clears what a read past the end set
+    return fit && !vy_stream_failed(stream);
+}
 
 // Values libpng stores as fixed point (x 100000 in 32 bits): others make it fail the image.
 bool png_fixed_fits(double v) {
@@ -160,7 +188,7 @@ class VyPngFormat : public VyFormat {
             if (!library_start()) return VY_ERR_ACCESS;
         }
         if (!info) info = png_create_info_struct(png);
-        if (!info) return VY_ERR_ACCESS;
+        if (!info || !png_chunks_fit(stream)) return VY_ERR_ACCESS;
         return png_guarded([this] { return header_read(); });
     }
 
@@ -168,7 +196,11 @@ class VyPngFormat : public VyFormat {
         if (!info || png_get_rowbytes(png, info) != size_t(line_size)) return VY_ERR_ACCESS;
         if (passes > 1) {
             // The passes of an interlaced image are combined in rows of the file's layout,
-            // so that the caller's buffer (of whatever type) is only written to.
+            // so that the caller's buffer (of whatever type) is only written to; the rest of
+            // the file must be able to hold them (with a filter byte a row).
+            int64_t bytes = int64_t(height) * line_size;
+            if (bytes > VY_READ_ALLOC_MAX) return VY_ERR_DATA;
+            if (!vy_stream_holds(stream, bytes + height, png_deflate_ratio)) return VY_ERR_ACCESS;
             try {
                 rows.assign(size_t(height) * size_t(line_size), 0);
             } catch (const std::bad_alloc &) {
@@ -218,6 +250,10 @@ class VyPngFormat : public VyFormat {
 
     VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
         if (!vy_space_is_bitmap(mode) || (type != VY_BYTE && type != VY_USHORT)) return VY_ERR_DATA;
+        // Palette and 1-bit images have no alpha channel (a palette's transparency is the
+        // "TransparencyIndex").
+        int space = vy_color_space(mode);
+        if ((space == VY_MAP || space == VY_BINARY) && vy_mode_has_alpha(mode)) return VY_ERR_DATA;
         return vy_compression_in(compression, {"DEFLATE"}) ? VY_ERR_NONE : VY_ERR_COMPRESSION;
     }
 
@@ -241,6 +277,9 @@ class VyPngFormat : public VyFormat {
                                      vy_png_warning_cb);
         if (!png) return false;
         png_set_benign_errors(png, 1);
+        // Chunks (decompressed text and profiles included) and the image within the caps.
+        png_set_chunk_malloc_max(png, png_alloc_size_t(VY_READ_ALLOC_MAX));
+        png_set_user_limits(png, png_side_max, png_side_max);
         broken = false;
         return true;
     }

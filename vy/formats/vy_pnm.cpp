@@ -52,9 +52,18 @@ class VyPnmFormat : public VyStreamFormat {
         if (w <= 0 || h <= 0 || w > INT32_MAX || h > INT32_MAX) return VY_ERR_DATA;
         if (variant != '1' && variant != '4' && !vy_digits_read(stream, &maximum))
             return VY_ERR_ACCESS;
+        if (maximum == 0) return VY_ERR_DATA;
         width = int(w);
         height = int(h);
         file_type = maximum < 256 ? VY_BYTE : VY_USHORT;
+        // Samples are scaled from the file's maximum to the full range of the data type.
+        full = file_type == VY_BYTE ? 255 : 65535;
+        scale_from = variant == '1' || variant == '4' ? full : maximum;
+        // Every sample takes at least a byte of text, raw rows their bytes.
+        int64_t row = pnm_text_variant(variant) ? vy_line_samples(width, file_mode)
+                      : variant == '4'          ? (w + 7) / 8
+                                       : w * vy_mode_depth(file_mode) * vy_type_size(file_type);
+        if (!rows_fit(vy_stream_tell(stream), row, height, 1)) return VY_ERR_ACCESS;
         return VY_ERR_NONE;
     }
 
@@ -79,6 +88,8 @@ class VyPnmFormat : public VyStreamFormat {
                 if (variant == '4')
                     for (int i = 0; i < line_size; ++i)
                         line_buffer[i] = (unsigned char)~line_buffer[i];
+                if (scale_from != full)
+                    for (int i = 0; i < samples; ++i) sample_store(i, sample_at(i));
             }
             vy_line_get(this, buffer, row, 0);
             if (!progress_step()) return VY_ERR_ABORTED;
@@ -197,7 +208,11 @@ class VyPnmFormat : public VyStreamFormat {
         return true;
     }
 
+    // Stores a sample of the file's range, scaled to the data type's (rounded; a sample
+    // above the maximum gives the full value).
     void sample_store(int i, int64_t v) {
+        if (scale_from != full)
+            v = v >= scale_from ? full : (v * full + scale_from / 2) / scale_from;
         if (file_type == VY_USHORT) {
             uint16_t s = uint16_t(v);
             std::memcpy(line_buffer + 2 * size_t(i), &s, 2);
@@ -221,6 +236,8 @@ class VyPnmFormat : public VyStreamFormat {
     std::vector<Start> starts;
     int current = 0; // the image whose header was read last
     char variant = '1';
+    int64_t full = 255;       // the data type's full value
+    int64_t scale_from = 255; // the file's maximum; bitmaps are not scaled
 };
 
 } // namespace

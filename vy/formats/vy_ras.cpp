@@ -77,6 +77,8 @@ class VyRasFormat : public VyStreamFormat {
         // The pixels follow the whole colour map, whatever part of it is used.
         if (int64_t(map_length) > vy_stream_size(stream)) return VY_ERR_ACCESS;
         data_offset = ras_header_size + int64_t(map_length);
+        if (!rows_fit(data_offset, stored, height, type == 2 ? vy_rle_ratio : 1))
+            return VY_ERR_ACCESS;
         invert = false;
         if (depth > 8) return VY_ERR_NONE;
         if (map_type != 0) return palette_read(int(map_length / 3)) ? VY_ERR_NONE : VY_ERR_ACCESS;

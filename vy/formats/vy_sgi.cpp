@@ -106,8 +106,9 @@ class VySgiFormat : public VyStreamFormat {
         in.bytes(name, sgi_name_size);
         uint32_t map_id = in.u32();
         if (in.failed) return VY_ERR_ACCESS;
+        // Samples of other sizes would be read as bytes, every line askew.
+        if (channel_bytes != 1 && channel_bytes != 2) return VY_ERR_DATA;
         file_type = channel_bytes == 2 ? VY_USHORT : VY_BYTE;
-        channel_bytes = channel_bytes == 2 ? 2 : 1;
         if (name[0])
             vy_attr_text_set(attrs, "Description", name, vy_str_bounded_len(name, sgi_name_size));
         if (dimension == 1) height = 1;
@@ -134,6 +135,13 @@ class VySgiFormat : public VyStreamFormat {
         // Every plane the mode has must be in the file (and in its tables).
         if (channels < vy_mode_depth(file_mode)) return VY_ERR_DATA;
         in.skip(404);
+        // Verbatim lines all follow the header; a run-length line is found through the
+        // tables (which must lie in the file) and makes at most a packet's worth of a byte.
+        int64_t line = int64_t(width) * channel_bytes;
+        if (storage
+                ? !rows_fit(sgi_header_size, line, 1, vy_rle_ratio)
+                : !rows_fit(sgi_header_size, line, int64_t(vy_mode_depth(file_mode)) * height, 1))
+            return VY_ERR_ACCESS;
         if (storage) {
             int64_t entries = int64_t(channels) * height;
             // Both tables lie in the file: a count it cannot hold is damage.

@@ -132,6 +132,9 @@ class VyTgaFormat : public VyStreamFormat {
         }
         if (map_type == 1 && !colormap_read(map_length)) return VY_ERR_ACCESS;
         int here = vy_stream_tell(stream);
+        if (!rows_fit(here, int64_t(width) * (pixel_bits / 8), height,
+                      tga_rle_type(image_type) ? vy_rle_ratio : 1))
+            return VY_ERR_ACCESS;
         char footer[18];
         vy_stream_seek_end(stream, -18);
         bool signed_file = !stream_bad() && vy_stream_read(stream, footer, 18, 1) == 18 &&

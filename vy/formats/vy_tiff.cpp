@@ -209,6 +209,7 @@ TIFF *vy_tiff_client_open(VyStreamHandle *stream, const char *name, const char *
     if (!options) return nullptr;
     TIFFOpenOptionsSetErrorHandlerExtR(options, tiff_error_cb, errors);
     TIFFOpenOptionsSetWarningHandlerExtR(options, tiff_warning_cb, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(VY_READ_ALLOC_MAX));
     TIFF *tif = TIFFClientOpenExt(name, mode, stream, vy_tiff_read_proc, vy_tiff_write_proc,
                                   vy_tiff_seek_proc, vy_tiff_close_proc, vy_tiff_size_proc,
                                   vy_tiff_map_proc, vy_tiff_unmap_proc, options);
@@ -358,6 +359,7 @@ class VyTiffFormat : public VyFormat {
         compact = contiguous && samples > depth;
         samples_per_pixel = samples;
         if (compact) {
+            if (scan_size > VY_READ_ALLOC_MAX) return VY_ERR_DATA;
             scan_row.reset(new (std::nothrow) unsigned char[size_t(scan_size)]);
             if (!scan_row) return VY_ERR_MEMORY;
         }
@@ -479,8 +481,12 @@ class VyTiffFormat : public VyFormat {
     VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
         if (!compression) return VY_ERR_NONE;
         int space = vy_color_space(mode);
-        // libtiff refuses Y'CbCr pixels with an extra sample.
-        if (space == VY_LUV || (space == VY_YCBCR && vy_mode_has_alpha(mode))) return VY_ERR_DATA;
+        // libtiff refuses Y'CbCr pixels with an extra sample; 1-bit and colour-map pixels and
+        // LogLuv's three floats have no room for one in what the reader takes.
+        bool alpha = vy_mode_has_alpha(mode);
+        if (space == VY_LUV || (alpha && (space == VY_YCBCR || space == VY_BINARY ||
+                                          space == VY_MAP || space == VY_XYZ)))
+            return VY_ERR_DATA;
         int code = vy_tiff_compression_code(compression, mode, type);
         switch (code) {
         case -1:
@@ -506,8 +512,9 @@ class VyTiffFormat : public VyFormat {
                 return VY_ERR_COMPRESSION;
             break;
         }
-        // LogLuv pixels exist only SGILog-coded, and the SGILog coders code only them.
-        if (tiff_is_sgilog(code) != (space == VY_XYZ && type == VY_FLOAT))
+        // XYZ pixels are stored only as LogLuv, which exists only SGILog-coded from floats,
+        // and the SGILog coders code only them.
+        if (tiff_is_sgilog(code) != (space == VY_XYZ) || (space == VY_XYZ && type != VY_FLOAT))
             return VY_ERR_COMPRESSION;
         return VY_ERR_NONE;
     }
@@ -602,7 +609,8 @@ class VyTiffFormat : public VyFormat {
         if (tile_width == 0 || tile_length == 0 || size <= 0 || tile_row_size <= 0)
             return VY_ERR_DATA;
         uint32_t across = (uint32_t(width) + tile_width - 1) / tile_width;
-        if (vy_size_mul(across, size) < 0) return VY_ERR_DATA;
+        int64_t all = vy_size_mul(across, size);
+        if (all < 0 || all > VY_READ_ALLOC_MAX) return VY_ERR_DATA;
         for (uint32_t k = 0; k < across; ++k) {
             tiles.emplace_back(new (std::nothrow) unsigned char[size_t(size)]);
             if (!tiles.back()) return VY_ERR_MEMORY;

@@ -74,8 +74,8 @@ int32_t divide(int32_t sum, int32_t divisor) {
     return divisor == -1 ? int32_t(0u - uint32_t(sum)) : sum / divisor;
 }
 
-// The store of one finished line by source type and accumulator: clamped for byte, low bits
-// for ushort, float quotients truncated.
+// The store of one finished line by source type and accumulator: clamped for byte and
+// ushort, float quotients truncated.
 template <class S, class A>
 void store_line(const A *acc, A divisor, S *out, int count) {
     if constexpr (std::is_same_v<A, float>) {
@@ -88,6 +88,8 @@ void store_line(const A *acc, A divisor, S *out, int count) {
             int32_t q = divide(acc[i], divisor);
             if constexpr (std::is_same_v<S, uint8_t>)
                 out[i] = vy_clamp_byte(q);
+            else if constexpr (std::is_same_v<S, uint16_t>)
+                out[i] = vy_clamp_ushort(q);
             else
                 out[i] = S(q);
         }

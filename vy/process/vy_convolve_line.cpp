@@ -93,7 +93,7 @@ VY_INLINE void store_byte(const float *q, uint8_t *out, int count) {
 
 template <int N>
 VY_INLINE void store_ushort(const float *q, uint16_t *out, int count) {
-    for (int i = 0; i < count; ++i) out[i] = uint16_t(vy_trunc_int(q[i]));
+    for (int i = 0; i < count; ++i) out[i] = vy_clamp_ushort(q[i]);
 }
 
 template <int N>

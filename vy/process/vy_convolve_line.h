@@ -16,8 +16,8 @@ void vy_convolve_line_float(const float *const *rows, int row_count, const float
 void vy_convolve_line_int(const int32_t *const *rows, int row_count, const int32_t *weights,
                           int taps, int step, int count, int32_t *out);
 
-// Stores of float quotients: byte clamped to 0..255 then truncated, ushort truncated to
-// its low 16 bits, int truncated, float as it is.
+// Stores of float quotients: byte clamped to 0..255 and ushort to 0..65535, then
+// truncated; int truncated, float as it is.
 void vy_convolve_store(const float *q, uint8_t *out, int count);
 void vy_convolve_store(const float *q, uint16_t *out, int count);
 void vy_convolve_store(const float *q, int32_t *out, int count);

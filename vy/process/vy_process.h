@@ -73,6 +73,13 @@ inline uint8_t vy_clamp_byte(float v) {
 inline uint8_t vy_clamp_byte(int32_t v) {
     return uint8_t(v > 255 ? 255 : v > 0 ? v : 0);
 }
+// The same for ushort: results saturate at 0 and 65535 rather than wrap.
+inline uint16_t vy_clamp_ushort(float v) {
+    return uint16_t(v > 65535.0f ? 65535 : v > 0.0f ? int(v) : 0);
+}
+inline uint16_t vy_clamp_ushort(int32_t v) {
+    return uint16_t(v > 65535 ? 65535 : v > 0 ? v : 0);
+}
 
 // The frame of a counted operation: begins a counter with the title, sets its total and
 // message, returns body(id) after ending the counter.

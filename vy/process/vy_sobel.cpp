@@ -45,8 +45,8 @@ VY_SIMD_DISPATCH(sobel_float, line_float,
                  (a, b, c, out, width))
 
 // Wider samples: the gradients and their squares are formed exactly (in 64 bits and
-// doubles), where 32-bit sums would overflow; the root is truncated, ushort keeps its low
-// 16 bits and int saturates.
+// doubles), where 32-bit sums would overflow; the root is truncated, ushort and int
+// saturate.
 template <class T>
 void line_wide(const T *a, const T *b, const T *c, T *out, int width) {
     for (int x = 1; x < width - 1; ++x) {
@@ -54,7 +54,7 @@ void line_wide(const T *a, const T *b, const T *c, T *out, int width) {
         gradients(a, b, c, x, gx, gy);
         double root = std::sqrt(double(gx) * double(gx) + double(gy) * double(gy));
         if constexpr (std::is_same_v<T, uint16_t>)
-            out[x] = uint16_t(int64_t(root));
+            out[x] = root >= 65535.0 ? 65535 : uint16_t(root);
         else
             out[x] = root >= 2147483647.0 ? INT32_MAX : int32_t(root);
     }

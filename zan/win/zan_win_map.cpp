@@ -15,6 +15,7 @@
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
+#include "zan/zan_core.h"
 #include "zan/zan_dict.h"
 #include "zan/zan_driver.h"
 #include "zan/zan_element.h"
@@ -466,18 +467,7 @@ void *zan_win_element_map_under(ZanElement *element, ZanElement *parent) {
     return saved.parent;
 }
 
-int zan_element_map(ZanElement *element) {
-    if (!element) return 1;
-    if (element->native_handle) {
-        for (ZanElement *child = element->first_child; child; child = child->next_sibling)
-            zan_element_map(child);
-        return 0;
-    }
-    zan_env_set(element, "ZANWIN_IS_MAPPING", "YES");
-    zan_win_element_map(element);
-    zan_layout_refresh(element);
+void zan_win_element_mapped(ZanElement *element) {
     zan_win_layout_apply(element);
     if (element->type_name == zan_type_dialog) zan_win_map_cb_call(element);
-    zan_env_set(element, "ZANWIN_IS_MAPPING", nullptr);
-    return 0;
 }

@@ -12,8 +12,6 @@ extern HWND zan_win_map_parent;        // receives the child windows being creat
 extern ZanElement *zan_win_map_dialog; // the dialog whose tree is being mapped
 extern int zan_win_control_id;         // the last child-window identifier given out
 
-// Maps one element and, by its type, its subtree.
-void zan_win_element_map(ZanElement *element);
 // Applies a copy of the element's own or inherited value through the setters.
 void zan_win_attr_reapply(ZanElement *element, const char *name);
 // The own, inherited or default value: -1 none or unknown, 0 NO/OFF, 1 YES/ON.

@@ -6,6 +6,7 @@
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_dict.h"
+#include "zan/zan_driver.h"
 #include "zan/zan_element.h"
 #include "zan/zan_registry.h"
 

@@ -35,13 +35,11 @@ int zan_toolkit_open() {
         zan_win_module_set(nullptr);
         return 1;
     }
-    zan_dict_engine_open();
-    zan_handle_tables_open();
-    zan_function_table_open();
-    zan_nux_registry_open();
-    zan_class_table_open();
-    zan_globals_open();
-    zan_win_handle_map_open();
+    if (zan_core_open() != 0) {
+        CoUninitialize();
+        zan_win_module_set(nullptr);
+        return 1;
+    }
 
     zan_global_set("HINSTANCE", zan_win_pointer_value(zan_win_module()));
     zan_global_set("VERSION", zan_version_get());
@@ -66,18 +64,20 @@ int zan_toolkit_open() {
     return 0;
 }
 
-void zan_toolkit_close() {
-    zan_globals_close();
+void zan_win_tables_open() {
+    zan_win_handle_map_open();
+}
+
+void zan_win_tables_close() {
     zan_win_result_buffer(-1);
     zan_filedlg_class_close();
     zan_timer_class_close();
     zan_win_tip_close();
     zan_win_handle_map_close();
-    zan_handle_tables_close();
-    zan_nux_registry_close();
-    zan_class_table_close();
-    zan_function_table_close();
-    zan_dict_engine_close();
+}
+
+void zan_toolkit_close() {
+    zan_core_close();
     zan_win_keyhook_remove();
     zan_win_fonts_free();
     CoUninitialize();

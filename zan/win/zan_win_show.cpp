@@ -8,6 +8,7 @@
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
+#include "zan/zan_core.h"
 #include "zan/zan_driver.h"
 #include "zan/zan_element.h"
 

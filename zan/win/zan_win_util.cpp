@@ -37,7 +37,3 @@ int zan_win_bool_parse(const char *text) {
     if (zan_name_compare(text, "YES") == 0 || zan_name_compare(text, "ON") == 0) return 1;
     return -1;
 }
-
-bool zan_text_is(const char *text, const char *word) {
-    return text && strcmp(text, word) == 0;
-}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "zan/zan_registry.h"
+#include "zan/zan_text.h"
 
 #include <windows.h>
 
@@ -19,8 +20,6 @@ int zan_win_has_own_window(ZanElement *element);
 
 // NULL -1; "NO"/"OFF" 0 and "YES"/"ON" 1 without regard to case; anything else -1.
 int zan_win_bool_parse(const char *text);
-// Exact comparison; a NULL text equals nothing.
-bool zan_text_is(const char *text, const char *word);
 
 // Attribute values that are pointers rather than texts.
 template <class T>

@@ -40,7 +40,8 @@ void fetch_fastest(benchmark::State &state) {
     long fetched = 0;
     for (auto _ : state) {
         // Planar output leaves the stamp's bytes apart: fetch packed and read it back.
-        if (!vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 1000)) continue;
+        if (!vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000))
+            continue;
         QueryPerformanceCounter(&now);
         unsigned char stamp_bytes[8];
         for (int i = 0; i < 8; i += 1) stamp_bytes[i] = frame[(i / 3) * 3 + 2 - i % 3];

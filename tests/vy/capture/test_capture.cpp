@@ -66,7 +66,8 @@ int64_t frames_flow(VyGrabber *grabber, int width, int height, int64_t after) {
         // The event may be left from frames already taken: that fetch ends with no frame.
         int fetched = 0;
         for (int attempt = 0; attempt < 3 && !fetched; attempt++)
-            fetched = vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 1000);
+            fetched =
+                vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000);
         EXPECT_EQ(fetched, 1) << width << "x" << height;
         if (!fetched) return after;
         uint32_t value = counter_at(frame.data());
@@ -112,10 +113,10 @@ TEST(CaptureObject, StatesWithAndWithoutDevice) {
     EXPECT_EQ(height, 0);
     unsigned char pixel[3];
     DWORD start = GetTickCount();
-    EXPECT_EQ(vy_grabber_frame(grabber, pixel, VY_GRAY, 1000), 0); // the first does not wait
+    EXPECT_EQ(vy_grabber_frame(grabber, pixel, sizeof pixel, VY_GRAY, 1000), 0); // no waiting
     EXPECT_LT(GetTickCount() - start, 500u);
     start = GetTickCount();
-    EXPECT_EQ(vy_grabber_frame(grabber, pixel, VY_GRAY, 200), 0);
+    EXPECT_EQ(vy_grabber_frame(grabber, pixel, sizeof pixel, VY_GRAY, 200), 0);
     EXPECT_GE(GetTickCount() - start, 150u);
     EXPECT_EQ(vy_grabber_dialog_count(grabber), 0);
 
@@ -154,7 +155,8 @@ TEST(CaptureObject, CyclesLeakNothingAndStopTheCallbacks) {
         // once with no frame, and the next one waits for a new frame.
         int fetched = 0;
         for (int attempt = 0; attempt < 3 && !fetched; attempt++)
-            fetched = vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 1000);
+            fetched =
+                vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000);
         EXPECT_EQ(fetched, 1) << cycle;
         EXPECT_EQ(vy_grabber_live(grabber, 0), 1);
         vy_grabber_disconnect(grabber);
@@ -188,7 +190,8 @@ TEST(CaptureFetch, CounterFramesAreWholeAndNeverGoBack) {
     uint32_t last = 0;
     int fetched = 0, torn = 0, backwards = 0;
     for (int i = 0; i < 100; i++) {
-        if (!vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 1000)) continue;
+        if (!vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000))
+            continue;
         fetched++;
         uint32_t value = counter_at(frame.data());
         for (size_t p = 0; p < frame.size(); p += 3)
@@ -207,32 +210,39 @@ TEST(CaptureFetch, CounterFramesAreWholeAndNeverGoBack) {
 }
 
 TEST(CaptureFetch, PatternComesOutPackedPlanarAndGrey) {
-    camera_settings("pattern", "30", "320x240");
-    VyGrabber *grabber = camera_connect();
-    ASSERT_NE(grabber, nullptr);
-    int width, height;
-    vy_grabber_size_get(grabber, &width, &height);
-    ASSERT_EQ(width, 320);
-    ASSERT_EQ(height, 240);
-    ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
-    size_t n = size_t(width) * height;
-    std::vector<unsigned char> packed(3 * n), planar(3 * n), grey(n);
-    ASSERT_EQ(vy_grabber_frame(grabber, packed.data(), VY_RGB | VY_PACKED, 2000), 1);
-    ASSERT_EQ(vy_grabber_frame(grabber, planar.data(), VY_RGB, 2000), 1);
-    ASSERT_EQ(vy_grabber_frame(grabber, grey.data(), VY_GRAY, 2000), 1);
-    int wrong = 0;
-    // Stored line j is the picture's row height - 1 - j: bottom line first.
-    for (int j = 0; j < height; j++)
-        for (int x = 0; x < width; x++) {
-            size_t i = size_t(j) * width + x;
-            unsigned char red = 255 - (x & 0xFF), green = (height - 1 - j) & 0xFF, blue = x & 0xFF;
-            bool good = packed[3 * i] == red && packed[3 * i + 1] == green &&
-                        packed[3 * i + 2] == blue && planar[i] == red && planar[n + i] == green &&
-                        planar[2 * n + i] == blue && grey[i] == blue;
-            wrong += !good;
-        }
-    EXPECT_EQ(wrong, 0);
-    vy_grabber_destroy(grabber);
+    // 322 pixels make lines of 966 bytes, delivered padded to 968.
+    for (const char *size : {"320x240", "322x240"}) {
+        SCOPED_TRACE(size);
+        camera_settings("pattern", "30", size);
+        VyGrabber *grabber = camera_connect();
+        ASSERT_NE(grabber, nullptr);
+        int width, height;
+        vy_grabber_size_get(grabber, &width, &height);
+        ASSERT_EQ(width, size[2] == '0' ? 320 : 322);
+        ASSERT_EQ(height, 240);
+        ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
+        size_t n = size_t(width) * height;
+        std::vector<unsigned char> packed(3 * n), planar(3 * n), grey(n);
+        ASSERT_EQ(vy_grabber_frame(grabber, packed.data(), packed.size(), VY_RGB | VY_PACKED, 2000),
+                  1);
+        ASSERT_EQ(vy_grabber_frame(grabber, planar.data(), planar.size(), VY_RGB, 2000), 1);
+        ASSERT_EQ(vy_grabber_frame(grabber, grey.data(), grey.size(), VY_GRAY, 2000), 1);
+        int wrong = 0;
+        // Stored line j is the picture's row height - 1 - j: bottom line first.
+        for (int j = 0; j < height; j++)
+            for (int x = 0; x < width; x++) {
+                size_t i = size_t(j) * width + x;
+                int red = 255 - (x & 0xFF), green = (height - 1 - j) & 0xFF, blue = x & 0xFF;
+                int luminance = (299 * red + 587 * green + 114 * blue) / 1000;
+                bool good = packed[3 * i] == red && packed[3 * i + 1] == green &&
+                            packed[3 * i + 2] == blue && planar[i] == red &&
+                            planar[n + i] == green && planar[2 * n + i] == blue &&
+                            grey[i] == luminance;
+                wrong += !good;
+            }
+        EXPECT_EQ(wrong, 0);
+        vy_grabber_destroy(grabber);
+    }
 }
 
 TEST(CaptureFetch, OneFrameWithoutLiveModeIsFresh) {
@@ -243,7 +253,7 @@ TEST(CaptureFetch, OneFrameWithoutLiveModeIsFresh) {
     Sleep(100); // frames are marked new and left unfetched
     long delivered = camera_delivered(grabber);
     std::vector<unsigned char> frame = frame_buffer(grabber);
-    ASSERT_EQ(vy_grabber_frame_once(grabber, frame.data(), VY_RGB | VY_PACKED), 1);
+    ASSERT_EQ(vy_grabber_frame_once(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED), 1);
     EXPECT_GE(long(counter_at(frame.data())), delivered);
     EXPECT_EQ(vy_grabber_live(grabber, -1), 0);
     vy_grabber_destroy(grabber);
@@ -265,18 +275,20 @@ TEST(CaptureSize, SizeChangesKeepTheFramesComing) {
     EXPECT_EQ(format.info.dwBitRate, 27705600u);
     EXPECT_EQ(format.info.AvgTimePerFrame, 333333);
     EXPECT_EQ(format.sample_size, 923520u);
-    // Lines padded to 4 bytes make every sample larger than 641 x 480 x 3: the camera
-    // delivers them and the sink drops each one without a mark or a signal.
-    std::vector<unsigned char> frame(641 * 480 * 3, 0xEE);
-    EXPECT_EQ(vy_grabber_frame(grabber, frame.data(), VY_GRAY, 1), 0); // nothing of 640x480
-    long delivered = camera_delivered(grabber), refused = camera_refused(grabber);
-    DWORD start = GetTickCount();
-    EXPECT_EQ(vy_grabber_frame(grabber, frame.data(), VY_GRAY, 500), 0);
-    EXPECT_GE(GetTickCount() - start, 450u);
-    EXPECT_GE(camera_delivered(grabber) - delivered, 15);
-    EXPECT_EQ(camera_refused(grabber), refused);
-    EXPECT_EQ(grabber->sink->new_frame, 0);
-    EXPECT_EQ(frame, std::vector<unsigned char>(641 * 480 * 3, 0xEE));
+    // Lines padded to 4 bytes: the frames come through whole all the same.
+    last = frames_flow(grabber, 641, 480, last);
+    // A buffer laid out for the old size gets no frame, and keeps its bytes.
+    ASSERT_EQ(vy_grabber_size_set(grabber, 640, 480), 1);
+    std::vector<unsigned char> old_size(641 * 480, 0xEE);
+    Sleep(100);
+    EXPECT_EQ(vy_grabber_frame(grabber, old_size.data(), old_size.size(), VY_RGB | VY_PACKED, 1000),
+              0);
+    EXPECT_EQ(old_size, std::vector<unsigned char>(641 * 480, 0xEE));
+    // The frame is there for a caller whose buffer fits (a busy lock gives no frame once).
+    int fetched = 0;
+    for (int attempt = 0; attempt < 3 && !fetched; attempt++)
+        fetched = vy_grabber_frame(grabber, old_size.data(), old_size.size(), VY_GRAY, 1000);
+    EXPECT_EQ(fetched, 1);
 
     ASSERT_EQ(vy_grabber_size_set(grabber, 320, 240), 1);
     frames_flow(grabber, 320, 240, last);
@@ -402,7 +414,8 @@ TEST(CameraSource, PlaysTheImagesOfAFileInALoop) {
     bool seen[3] = {};
     int fetched = 0, wrong = 0;
     for (int n = 0; n < 15; n++) {
-        if (!vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 1000)) continue;
+        if (!vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000))
+            continue;
         fetched++;
         int k = frame[1] / 50 - 1;
         ASSERT_TRUE(k >= 0 && k < 3 && frame[1] == 50 * (k + 1)) << int(frame[1]);
@@ -426,7 +439,7 @@ TEST(CameraSource, PlaysTheImagesOfAFileInALoop) {
     grabber = camera_connect();
     ASSERT_NE(grabber, nullptr);
     ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
-    ASSERT_EQ(vy_grabber_frame(grabber, frame.data(), VY_RGB | VY_PACKED, 2000), 1);
+    ASSERT_EQ(vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 2000), 1);
     EXPECT_EQ(frame[3 * 10], 255 - 10); // red of column 10
     EXPECT_EQ(frame[3 * 10 + 2], 10);
     vy_grabber_destroy(grabber);
@@ -497,10 +510,14 @@ TEST(CaptureAttributes, NamesRangesAndPercentages) {
     camera->Get(0, &value, &flags);
     EXPECT_EQ(value, 0);
     EXPECT_EQ(flags, VY_PROPERTY_MANUAL);
-    // The lower-case name falls into the exposure's slot.
-    EXPECT_EQ(vy_grabber_attr_set(grabber, "videobrightness", 100), 1);
+    // The lower-case name falls into the exposure's slot but is not its name.
+    LONG exposure;
+    camera->Get(VY_CAMERA_EXPOSURE, &exposure, &flags);
+    EXPECT_EQ(vy_grabber_attr_set(grabber, "videobrightness", 100), 0);
+    EXPECT_EQ(vy_grabber_attr_get(grabber, "videobrightness", &percent), 0);
+    EXPECT_EQ(vy_grabber_attr_reset(grabber, "videobrightness", 1), 0);
     camera->Get(VY_CAMERA_EXPOSURE, &value, &flags);
-    EXPECT_EQ(value, 0);
+    EXPECT_EQ(value, exposure);
     EXPECT_EQ(vy_grabber_attr_set(grabber, "NoSuchAttribute", 50), 0);
 
     auto *control = device_interface<IAMVideoControl>(grabber, IID_IAMVideoControl);

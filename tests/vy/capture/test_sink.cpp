@@ -95,7 +95,7 @@ class Sink : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(vy_grabber_sink_resize(&sink, 2, 2), 1); }
     int fetch(int timeout_ms, VyColorMode mode = VY_RGB | VY_PACKED) {
-        return vy_grabber_sink_fetch(&sink, out.data(), mode, timeout_ms);
+        return vy_grabber_sink_fetch(&sink, out.data(), out.size(), mode, timeout_ms);
     }
     // Takes the event the sink starts with.
     void settle() { ASSERT_EQ(fetch(1000), 0); }
@@ -201,7 +201,94 @@ TEST(SinkBuffer, SampleBeforeAnyBufferIsIgnoredAndTheBufferOnlyGrows) {
     ASSERT_EQ(vy_grabber_sink_resize(&sink, 2, 2), 1);
     EXPECT_EQ(sink.new_frame, 1);
     ASSERT_EQ(vy_grabber_sink_resize(&sink, 4, 2), 1);
-    EXPECT_EQ(vy_grabber_sink_fetch(&sink, out.data(), VY_RGB | VY_PACKED, 0), 0);
+    EXPECT_EQ(vy_grabber_sink_fetch(&sink, out.data(), out.size(), VY_RGB | VY_PACKED, 0), 0);
+}
+
+TEST(SinkBuffer, FrameLargerThanTheCallersBufferIsRefusedAndKept) {
+    VyGrabberSink sink;
+    ASSERT_EQ(vy_grabber_sink_resize(&sink, 2, 2), 1);
+    // The size changes to 4 x 2 (the Format dialog, say) and a frame of it arrives.
+    ASSERT_EQ(vy_grabber_sink_resize(&sink, 4, 2), 1);
+    FakeSample sample(std::vector<unsigned char>(24, 7), 24);
+    sink.SampleCB(0, &sample);
+    std::vector<unsigned char> out(24 + 4, 0xEE);
+    struct Case {
+        VyColorMode mode;
+        size_t room; // what the caller's buffer holds
+        int fetched;
+    } cases[] = {
+        {VY_RGB | VY_PACKED, 12, 0},
+        {VY_RGB, 23, 0},
+        {VY_GRAY, 7, 0},
+        {VY_GRAY, 8, 1},
+        {VY_RGB, 24, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.room);
+        out.assign(out.size(), 0xEE);
+        sink.new_frame = 1;
+        EXPECT_EQ(vy_grabber_sink_fetch(&sink, out.data(), c.room, c.mode, 0), c.fetched);
+        EXPECT_EQ(sink.new_frame, c.fetched ? 0 : 1); // a refused frame stays for the next fetch
+        for (size_t i = c.room; i < out.size(); i++) EXPECT_EQ(out[i], 0xEE) << i;
+    }
+    EXPECT_EQ(vy_grabber_frame_size(4, 2, VY_RGB | VY_PACKED), 24u);
+    EXPECT_EQ(vy_grabber_frame_size(4, 2, VY_CMYK), 8u);
+}
+
+TEST(SinkBuffer, PaddedLinesAreCopiedByTheirStride) {
+    VyGrabberSink sink;
+    ASSERT_EQ(vy_grabber_sink_resize(&sink, 3, 2), 1);
+    // 9 bytes of pixels a line, padded to 12; pixel (x, y) is blue 10y + x, green 100, red 200.
+    std::vector<unsigned char> bytes(24, 0x55);
+    for (int y = 0; y < 2; y++)
+        for (int x = 0; x < 3; x++) {
+            unsigned char *p = &bytes[12 * y + 3 * x];
+            p[0] = 10 * y + x;
+            p[1] = 100;
+            p[2] = 200;
+        }
+    struct Case {
+        LONG size;
+        std::vector<unsigned char> blue; // empty: dropped
+    } cases[] = {
+        {24, {0, 1, 2, 10, 11, 12}},
+        {18, {0, 1, 2, 0x55, 10, 11}}, // a sample without padding is taken as it is
+        {23, {}},
+        {25, {}},
+        {19, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        FakeSample sample(bytes, c.size);
+        sink.new_frame = 0;
+        sink.SampleCB(0, &sample);
+        std::vector<unsigned char> planes(18, 0xEE);
+        int fetched = vy_grabber_sink_fetch(&sink, planes.data(), planes.size(), VY_RGB, 0);
+        EXPECT_EQ(fetched, c.blue.empty() ? 0 : 1);
+        if (fetched) {
+            EXPECT_EQ(std::vector<unsigned char>(planes.begin() + 12, planes.end()), c.blue);
+        }
+    }
+}
+
+TEST(SinkBuffer, DestructionWaitsForTheCallbackBeforeClosingTheEvent) {
+    auto *sink = new VyGrabberSink;
+    HANDLE event = sink->frame_event;
+    HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    DWORD waited = 0;
+    // A callback inside the lock, still to set the event when the sink is being deleted.
+    Streaming streaming([&] {
+        EnterCriticalSection(&sink->lock);
+        SetEvent(held);
+        Sleep(200);
+        waited = WaitForSingleObject(event, 0);
+        LeaveCriticalSection(&sink->lock);
+    });
+    WaitForSingleObject(held, INFINITE);
+    delete sink;
+    streaming.join();
+    EXPECT_NE(waited, WAIT_FAILED);
+    CloseHandle(held);
 }
 
 TEST_F(Sink, ConvertsByColourModeWithoutFlippingLines) {
@@ -213,8 +300,9 @@ TEST_F(Sink, ConvertsByColourModeWithoutFlippingLines) {
         {VY_RGB | VY_PACKED | VY_TOPDOWN | VY_ALPHA,
          {30, 20, 10, 31, 21, 11, 32, 22, 12, 33, 23, 13}},
         {VY_RGB, {30, 31, 32, 33, 20, 21, 22, 23, 10, 11, 12, 13}},
-        {VY_GRAY, {10, 11, 12, 13, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
-        {VY_CMYK | VY_PACKED, {10, 11, 12, 13, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+        // Grey is the luminance (299 R + 587 G + 114 B) / 1000.
+        {VY_GRAY, {21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
+        {VY_CMYK | VY_PACKED, {21, 22, 23, 24, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}},
     };
     for (const Case &c : cases) {
         out.assign(12, 0xEE);
@@ -299,7 +387,7 @@ TEST(GrabberSize, ConnectedTypeGivesASafeFrameSize) {
     EXPECT_EQ(height, 0);
 }
 
-TEST(AttrNames, LookupByHashSlot) {
+TEST(AttrNames, LookupByHashSlotAndName) {
     const char *names[] = {"VideoBrightness",  "VideoContrast",     "VideoHue",
                            "VideoSaturation",  "VideoSharpness",    "VideoGamma",
                            "VideoColorEnable", "VideoWhiteBalance", "VideoBacklightCompensation",
@@ -315,8 +403,10 @@ TEST(AttrNames, LookupByHashSlot) {
     }
     std::sort(slots.begin(), slots.end());
     EXPECT_EQ(std::unique(slots.begin(), slots.end()), slots.end());
+    // A text in the slot of another name is not that attribute.
     EXPECT_EQ(vy_grabber_name_hash("videobrightness", 101), 84);
-    EXPECT_EQ(vy_grabber_attr_id("videobrightness"), 24);
+    EXPECT_EQ(vy_grabber_name_hash("CameraExposure", 101), 84);
+    EXPECT_EQ(vy_grabber_attr_id("videobrightness"), -1);
     EXPECT_EQ(vy_grabber_name_hash("VIDEOBRIGHTNESS", 101), 93);
     EXPECT_EQ(vy_grabber_attr_id("VIDEOBRIGHTNESS"), -1);
     EXPECT_EQ(vy_grabber_attr_id(nullptr), -1);

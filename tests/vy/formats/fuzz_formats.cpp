@@ -14,7 +14,7 @@ namespace {
 
 const char *const extensions[] = {"bin", "gif", "bmp", "ras", "nux", "sgi", "pcx",
                                   "tga", "pnm", "ico", "krn", "png", "jpg", "tif"};
-constexpr int64_t buffer_limit = 1 << 24; // headers may claim far more than they hold
+constexpr int64_t buffer_limit = 1 << 22; // headers may claim far more than they hold
 
 void image_read(VyImageFile *file, int index) {
     int width, height;

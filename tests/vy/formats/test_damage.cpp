@@ -96,6 +96,67 @@ TEST(VyDamage, CutAndOverwrittenFiles) {
     }
 }
 
+// A header that claims more rows than the rest of its file can hold (even run-length coded)
+// is damage: its header read fails, so that neither the caller nor the reader allocates a
+// 1 GB image for a file of a few hundred bytes.
+TEST(VyDamage, ClaimsBeyondTheFile) {
+    struct Field {
+        size_t at;
+        int size; // 2 or 4 bytes
+        bool big_endian;
+    };
+    struct Case {
+        const char *format, *extension, *compression;
+        VyColorMode mode;
+        Field width, height;
+        uint32_t claimed_width, claimed_height; // 20000 x 20000 in the fields' own terms
+    };
+    const Case cases[] = {
+        {"BMP", "bmp", "NONE", VY_RGB, {18, 4, false}, {22, 4, false}, 20000, 20000},
+        {"RAS", "ras", "NONE", VY_RGB, {4, 4, true}, {8, 4, true}, 20000, 20000},
+        {"RAS", "ras", "RLE", VY_RGB, {4, 4, true}, {8, 4, true}, 20000, 20000},
+        // the last column and line
+        {"PCX", "pcx", "NONE", VY_GRAY, {8, 2, false}, {10, 2, false}, 19999, 19999},
+        {"PCX", "pcx", "RLE", VY_GRAY, {8, 2, false}, {10, 2, false}, 19999, 19999},
+        {"TGA", "tga", "NONE", VY_RGB, {12, 2, false}, {14, 2, false}, 20000, 20000},
+        {"TGA", "tga", "RLE", VY_RGB, {12, 2, false}, {14, 2, false}, 20000, 20000},
+        {"SGI", "sgi", "NONE", VY_RGB, {6, 2, true}, {8, 2, true}, 20000, 20000},
+        // the mask rows counted too
+        {"ICO", "ico", "NONE", VY_RGB, {86 + 4, 4, false}, {86 + 8, 4, false}, 20000, 40000},
+    };
+    auto put = [](Bytes &b, const Field &f, uint32_t v) {
+        for (int i = 0; i < f.size; ++i) {
+            int shift = 8 * (f.big_endian ? f.size - 1 - i : i);
+            b[f.at + size_t(i)] = (unsigned char)(v >> shift);
+        }
+    };
+    for (const Case &c : cases) {
+        std::string path = temp_path(std::string("claims.") + c.extension);
+        ASSERT_EQ(image_save(path, c.format, image_pattern(4, 4, c.mode), c.compression),
+                  VY_ERR_NONE);
+        Bytes bytes = file_get(path);
+        put(bytes, c.width, c.claimed_width);
+        put(bytes, c.height, c.claimed_height);
+        file_put(path, bytes);
+        Reader reader(path);
+        ASSERT_EQ(reader.error, VY_ERR_NONE) << c.format << " " << c.compression;
+        int width = 0, height = 0;
+        EXPECT_EQ(vy_file_info_read(reader.file, 0, &width, &height, nullptr, nullptr),
+                  VY_ERR_ACCESS)
+            << c.format << " " << c.compression << " " << width << " x " << height;
+    }
+    // Text and raw netpbm samples alike.
+    for (const char *text : {"P6\n20000 20000\n255\nabc", "P3\n20000 20000\n255\n1 2 3\n"}) {
+        std::string path = temp_path("claims.ppm");
+        file_put(path, std::string(text));
+        Reader reader(path);
+        ASSERT_EQ(reader.error, VY_ERR_NONE) << text;
+        EXPECT_EQ(vy_file_info_read(reader.file, 0, nullptr, nullptr, nullptr, nullptr),
+                  VY_ERR_ACCESS)
+            << text;
+    }
+}
+
 // The fixtures (also the fuzz run's seeds) are sound files of every format.
 TEST(VyDamage, FixturesRead) {
     std::error_code error;

@@ -118,7 +118,8 @@ TEST(VyIco, BitmapHeaders) {
          VY_RGB, 0},
         {"colours used", ico_bitmap(3, 4, 4, 5, 5, Bytes(16, 0)), VY_ERR_NONE, 2, VY_MAP, 5},
         {"palette cut short", ico_bitmap(3, 4, 8, 0, 100), VY_ERR_ACCESS, 0, 0, 0},
-        {"pixels cut short", ico_bitmap(3, 4, 24, 0, 0, Bytes(10, 0)), VY_ERR_ACCESS, 2, VY_RGB, 0},
+        // Rows the file cannot hold: the header is refused before anything is allocated.
+        {"pixels cut short", ico_bitmap(3, 4, 24, 0, 0, Bytes(10, 0)), VY_ERR_ACCESS, 0, 0, 0},
     };
     for (const Case &c : cases) {
         std::string path = temp_path("header.ico");
@@ -143,6 +144,32 @@ TEST(VyIco, BitmapHeaders) {
     ASSERT_EQ(image_load(path, &image, 0, VY_TOPDOWN), VY_ERR_NONE);
     EXPECT_EQ(image.mode, VY_BINARY | VY_TOPDOWN);
     EXPECT_EQ(image.data, (Bytes{0, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0}));
+}
+
+// A white-then-black 1-bit icon reads as Gray; its indices become grey levels in the
+// caller's own layout, the mask samples beside them untouched.
+TEST(VyIco, InvertedTwoLevelPaletteMapsInTheCallersLayout) {
+    ByteBuilder wb;
+    wb.u32(40).u32(8).u32(4).u16(1).u16(1).zeros(24);
+    wb.u32(0x00FFFFFF).u32(0).u32(0x000000AA).u32(0x00000055).u32(0x000000F0).u32(0x0000000F);
+    std::string path = temp_path("wb.ico");
+    file_put(path, ico_file({wb.b}, 1));
+    const Bytes top = {255, 0, 255, 0, 255, 0, 255, 0}, bottom = {0, 255, 0, 255, 0, 255, 0, 255};
+    const Bytes top_mask = {0, 0, 0, 0, 1, 1, 1, 1}, bottom_mask = {1, 1, 1, 1, 0, 0, 0, 0};
+    for (int flags :
+         {int(VY_ALPHA | VY_PACKED | VY_TOPDOWN), int(VY_ALPHA | VY_TOPDOWN), int(VY_TOPDOWN)}) {
+        Image image;
+        ASSERT_EQ(image_load(path, &image, 0, flags), VY_ERR_NONE) << flags;
+        ASSERT_EQ(vy_color_space(image.mode), VY_GRAY);
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(image.at(x, 0, 0), top[size_t(x)]) << flags << " " << x;
+            EXPECT_EQ(image.at(x, 1, 0), bottom[size_t(x)]) << flags << " " << x;
+            if (flags & VY_ALPHA) {
+                EXPECT_EQ(image.at(x, 0, 1), top_mask[size_t(x)]) << flags << " " << x;
+                EXPECT_EQ(image.at(x, 1, 1), bottom_mask[size_t(x)]) << flags << " " << x;
+            }
+        }
+    }
 }
 
 TEST(VyIco, WrittenHeadersAndLimits) {

@@ -56,6 +56,30 @@ TEST(VyPcx, RoundTrips) {
             }
 }
 
+// A plane's row of more than 65535 bytes has no header field to hold its length: such an
+// image is refused, one that fits is written and reads back.
+TEST(VyPcx, WidestRows) {
+    struct Case {
+        VyColorMode mode;
+        int width;
+        VyError error;
+    };
+    const Case cases[] = {{VY_MAP, 65535, VY_ERR_DATA},
+                          {VY_RGB | VY_PACKED, 65535, VY_ERR_DATA},
+                          {VY_MAP, 65534, VY_ERR_NONE},
+                          {VY_BINARY, 65535, VY_ERR_NONE}};
+    for (const Case &c : cases) {
+        std::string path = temp_path("wide.pcx");
+        Image written = image_pattern(c.width, 1, c.mode);
+        ASSERT_EQ(image_save(path, "PCX", written), c.error) << c.mode << " " << c.width;
+        if (c.error) continue;
+        Image read;
+        ASSERT_EQ(image_load(path, &read), VY_ERR_NONE) << c.mode << " " << c.width;
+        EXPECT_EQ(read.width, c.width);
+        EXPECT_EQ(image_rgb(read), image_rgb(written)) << c.mode;
+    }
+}
+
 TEST(VyPcx, WrittenHeaders) {
     std::string path = temp_path("header.pcx");
     {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -80,6 +81,21 @@ size_t png_chunk_at(const Bytes &file, const char *name) {
         at += 12 + length;
     }
     return 0;
+}
+
+// A grey image of side x side with the text chunk "Note".
+PngFixture png_noted(int side, int interlace) {
+    PngFixture f;
+    f.width = side;
+    f.height = side;
+    f.interlace = interlace;
+    f.rows = png_rows(side, side, 8, 1, png_value);
+    f.chunks = [](png_structp png, png_infop info) {
+        static char key[] = "Note", text[] = "kept when sound";
+        png_text t = {PNG_TEXT_COMPRESSION_NONE, key, text, 15, 0, nullptr, nullptr};
+        png_set_text(png, info, &t, 1);
+    };
+    return f;
 }
 
 std::string pngcheck(const std::string &path) {
@@ -452,16 +468,7 @@ TEST(VyPng, DoubtfulAttributesDropOnlyTheirChunk) {
 
 TEST(VyPng, BrokenFilesAndRefusals) {
     std::string path = temp_path("broken.png");
-    PngFixture f;
-    f.width = 40;
-    f.height = 40;
-    f.rows = png_rows(40, 40, 8, 1, png_value);
-    f.chunks = [](png_structp png, png_infop info) {
-        static char key[] = "Note", text[] = "kept when sound";
-        png_text t = {PNG_TEXT_COMPRESSION_NONE, key, text, 15, 0, nullptr, nullptr};
-        png_set_text(png, info, &t, 1);
-    };
-    png_fixture_write(path, f);
+    png_fixture_write(path, png_noted(40, PNG_INTERLACE_NONE));
     Bytes good = file_get(path);
     std::string printed = stderr_of([&] {
         file_put(path, Bytes());
@@ -484,9 +491,9 @@ TEST(VyPng, BrokenFilesAndRefusals) {
         Reader r(path);
         EXPECT_EQ(r.read(0, &image), VY_ERR_NONE);
         EXPECT_FALSE(r.has("Note"));
-        // Palette images cannot have alpha.
+        // Palette images cannot have alpha: refused before anything is written.
         EXPECT_EQ(image_save(path, "PNG", image_pattern(2, 2, VY_MAP | VY_ALPHA | VY_PACKED)),
-                  VY_ERR_ACCESS);
+                  VY_ERR_DATA);
     });
     EXPECT_EQ(printed, "");
     expect_write_checks("PNG", {
@@ -498,7 +505,58 @@ TEST(VyPng, BrokenFilesAndRefusals) {
                                    {nullptr, VY_YCBCR, VY_BYTE, 4},
                                    {nullptr, VY_RGB, VY_FLOAT, 4},
                                    {nullptr, VY_GRAY, VY_INT, 4},
+                                   {nullptr, VY_BINARY | VY_ALPHA, VY_BYTE, 4},
+                                   {nullptr, VY_MAP | VY_ALPHA, VY_BYTE, 4},
                                });
+}
+
+// Sets a big-endian word at offset in the data of the first chunk of that name and mends
+// the chunk's checksum.
+void png_word_patch(Bytes &file, const char *name, size_t offset, uint32_t value) {
+    size_t at = png_chunk_at(file, name);
+    size_t length = size_t(file[at]) << 24 | size_t(file[at + 1]) << 16 |
+                    size_t(file[at + 2]) << 8 | file[at + 3];
+    for (int i = 0; i < 4; ++i)
+        file[at + 8 + offset + size_t(i)] = (unsigned char)(value >> (24 - 8 * i));
+    uLong crc = crc32(crc32(0, nullptr, 0), &file[at + 4], uInt(length + 4));
+    for (int i = 0; i < 4; ++i)
+        file[at + 8 + length + size_t(i)] = (unsigned char)(crc >> (24 - 8 * i));
+}
+
+// Headers and chunks that claim more than the file holds or the caps allow give the read
+// error before anything that large is allocated.
+TEST(VyPng, ClaimsBeyondTheFileAreRefused) {
+    std::string path = temp_path("claims.png");
+    png_fixture_write(path, png_noted(8, PNG_INTERLACE_ADAM7));
+    const Bytes good = file_get(path);
+    struct Case {
+        const char *what;
+        const char *chunk;
+        size_t offset; // in the chunk's data; -8 is its length field
+        uint32_t value;
+        VyError error;
+    };
+    const Case cases[] = {
+        {"text of 2 GB", "tEXt", size_t(-8), 0x7E000010u, VY_ERR_ACCESS},
+        {"interlaced rows beyond the data", "IHDR", 4, 100000u, VY_ERR_ACCESS},
+        {"wider than the limit", "IHDR", 0, 1000001u, VY_ERR_ACCESS},
+    };
+    std::string printed = stderr_of([&] {
+        for (const Case &c : cases) {
+            Bytes bad = good;
+            if (c.offset == size_t(-8)) {
+                size_t at = png_chunk_at(bad, c.chunk);
+                for (int i = 0; i < 4; ++i)
+                    bad[at + size_t(i)] = (unsigned char)(c.value >> (24 - 8 * i));
+            } else {
+                png_word_patch(bad, c.chunk, c.offset, c.value);
+            }
+            file_put(path, bad);
+            Image image;
+            EXPECT_EQ(image_load(path, &image), c.error) << c.what;
+        }
+    });
+    EXPECT_EQ(printed, "");
 }
 
 TEST(VyPng, AbortAndSecondLook) {

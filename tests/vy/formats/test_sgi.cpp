@@ -104,13 +104,16 @@ TEST(VySgi, HeaderRules) {
          VY_GRAY},
         {"two channels", sgi_header(0, 1, 3, 2, 2, 2).bytes(pixels).b, VY_ERR_DATA, 0, 0},
         {"dimension 4", sgi_header(0, 1, 4, 2, 2, 1).bytes(pixels).b, VY_ERR_DATA, 0, 0},
+        {"3 bytes per channel", sgi_header(0, 3, 2, 2, 2, 1).bytes(pixels).b, VY_ERR_DATA, 0, 0},
+        {"0 bytes per channel", sgi_header(0, 0, 2, 2, 2, 1).bytes(pixels).b, VY_ERR_DATA, 0, 0},
         {"map id 4", sgi_header(0, 1, 2, 2, 2, 1, 4).bytes(pixels).b, VY_ERR_DATA, 0, 0},
         {"screen", sgi_header(0, 1, 3, 2, 2, 3, 2).bytes(pixels).b, VY_ERR_NONE, 2, VY_GRAY},
         // An RGB colour map needs three channels in the file.
         {"colour map, one channel", sgi_header(0, 1, 3, 2, 2, 1, 3).bytes(pixels).b, VY_ERR_DATA, 0,
          0},
         {"colour map", sgi_header(0, 1, 3, 2, 1, 3, 3).bytes(pixels).b, VY_ERR_NONE, 1, VY_RGB},
-        {"pixels cut", sgi_header(0, 1, 3, 4, 4, 3).bytes(pixels).b, VY_ERR_ACCESS, 4, VY_RGB},
+        // Rows the file cannot hold: the header is refused before anything is allocated.
+        {"pixels cut", sgi_header(0, 1, 3, 4, 4, 3).bytes(pixels).b, VY_ERR_ACCESS, 0, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(sgi_load(c.file, &image), c.error) << c.what;

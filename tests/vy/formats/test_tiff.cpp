@@ -492,6 +492,39 @@ TEST(VyTiff, SampleFormatsAndLayouts) {
     EXPECT_EQ(printed, "");
 }
 
+// A row of tiles that claims more than the readers' cap is refused before it is allocated:
+// one 16 x 16 tile whose tags then claim 16384 x 16384 (768 MB).
+TEST(VyTiff, TilesBeyondTheCapAreRefused) {
+    std::string path = temp_path("tiles.tif");
+    TiffFixture f;
+    f.width = f.height = 16;
+    f.samples = 3;
+    f.photometric = PHOTOMETRIC_RGB;
+    f.tags = [](TIFF *tif) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, 16);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, 16);
+        std::vector<unsigned char> tile(16 * 16 * 3, 7);
+        TIFFWriteEncodedTile(tif, 0, tile.data(), tmsize_t(tile.size()));
+    };
+    tiff_fixture_write(path, f);
+    Bytes bytes = file_get(path);
+    ASSERT_EQ(bytes[0], 'I'); // libtiff writes in the machine's order
+    auto u16 = [&](size_t at) { return unsigned(bytes[at] | bytes[at + 1] << 8); };
+    size_t ifd = bytes[4] | bytes[5] << 8 | bytes[6] << 16 | size_t(bytes[7]) << 24;
+    int patched = 0;
+    for (unsigned i = 0, n = u16(ifd); i < n; ++i) {
+        size_t entry = ifd + 2 + 12 * i;
+        if (u16(entry) != TIFFTAG_TILEWIDTH && u16(entry) != TIFFTAG_TILELENGTH) continue;
+        bytes[entry + 8] = 0x00;
+        bytes[entry + 9] = 0x40; // 16384, a short or a long
+        ++patched;
+    }
+    ASSERT_EQ(patched, 2);
+    file_put(path, bytes);
+    Image image;
+    EXPECT_EQ(image_load(path, &image), VY_ERR_DATA);
+}
+
 TEST(VyTiff, MinIsWhiteWrittenAgainStaysPositive) {
     std::string path = temp_path("white.tif"), again = temp_path("again.tif");
     TiffFixture f;
@@ -622,6 +655,10 @@ TEST(VyTiff, DefaultsAndRefusals) {
                                     {"SGILOG24", VY_XYZ, VY_FLOAT, 0},
                                     {"LZW", VY_XYZ, VY_FLOAT, VY_ERR_COMPRESSION},
                                     {"", VY_XYZ, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"LZW", VY_XYZ, VY_BYTE, VY_ERR_COMPRESSION},
+                                    {"SGILOG", VY_XYZ | VY_ALPHA, VY_FLOAT, VY_ERR_DATA},
+                                    {"", VY_BINARY | VY_ALPHA, VY_BYTE, VY_ERR_DATA},
+                                    {"NONE", VY_MAP | VY_ALPHA, VY_BYTE, VY_ERR_DATA},
                                     {"ADOBEDEFLATE", VY_GRAY, VY_FLOAT, 0},
                                 });
     const char *names[VY_FORMATS_MAX];

@@ -72,12 +72,19 @@ TEST(Convolve, DivisorsAndStores) {
     vy_convolve(img.get(), out.get(), two.get());
     EXPECT_EQ(samples_of<uint8_t>(out.get()), samples_of<uint8_t>(img.get()));
 
-    // ushort keeps the low 16 bits: -1 stores 65535.
-    VyRasterPtr ups = kernel_of<int32_t>(3, 1, {1, -1, 1}); // divisor 1
-    VyRasterPtr us3 = raster_of<uint16_t>(3, 1, {0, 1, 0});
-    VyRasterPtr uo3 = make_raster(3, 1, VY_USHORT);
-    vy_convolve(us3.get(), uo3.get(), ups.get());
-    EXPECT_EQ(samples_of<uint16_t>(uo3.get()), (std::vector<uint16_t>{1, 65535, 1}));
+    // ushort saturates like byte, with an int and with a float kernel: -1 stores 0, a sum
+    // past 65535 stores 65535.
+    for (bool floats : {false, true}) {
+        VyRasterPtr ups = floats ? kernel_of<float>(3, 1, {1, -1, 1})
+                                 : kernel_of<int32_t>(3, 1, {1, -1, 1}); // divisor 1
+        VyRasterPtr us3 = raster_of<uint16_t>(3, 1, {0, 1, 0});
+        VyRasterPtr uo3 = make_raster(3, 1, VY_USHORT);
+        vy_convolve(us3.get(), uo3.get(), ups.get());
+        EXPECT_EQ(samples_of<uint16_t>(uo3.get()), (std::vector<uint16_t>{1, 0, 1})) << floats;
+        VyRasterPtr high = raster_of<uint16_t>(3, 1, {60000, 0, 60000});
+        vy_convolve(high.get(), uo3.get(), ups.get());
+        EXPECT_EQ(sample_at<uint16_t>(uo3.get(), 1, 0), 65535) << floats;
+    }
 
     // Truncation, never rounding: a mean of 99.9 stores 99.
     VyRasterPtr mean = kernel_of<float>(10, 1, std::vector<float>(10, 1.0f));

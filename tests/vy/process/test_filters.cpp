@@ -206,7 +206,7 @@ TEST(Sobel, WideTypesAndFloat) {
     VyRasterPtr us = raster_of<uint16_t>(3, 3, {0, 0, 60000, 0, 0, 60000, 0, 0, 60000});
     VyRasterPtr uo = make_raster(3, 3, VY_USHORT);
     vy_sobel(us.get(), uo.get());
-    EXPECT_EQ(sample_at<uint16_t>(uo.get(), 1, 1), uint16_t(240000)); // low 16 bits, no clamp
+    EXPECT_EQ(sample_at<uint16_t>(uo.get(), 1, 1), 65535); // 240000 saturates
     VyRasterPtr in = raster_of<int32_t>(3, 3, {0, 0, 100000, 0, 0, 100000, 0, 0, 100000});
     VyRasterPtr io = make_raster(3, 3, VY_INT);
     vy_sobel(in.get(), io.get()); // gx^2 = 1.6e11 does not fit 32 bits: formed exactly

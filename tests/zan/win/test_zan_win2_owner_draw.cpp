@@ -217,8 +217,9 @@ TEST_F(ZanOwnerDrawTest, ButtonWithoutAnImageDrawsItsTitle) {
         zan_win_image_button_draw(button, &item);
         RECT r = surface.extent(c.colour);
         ASSERT_LT(r.left, r.right);
-        // Centred horizontally, within one pixel.
-        EXPECT_LE(abs((r.left + r.right) - 40), 2);
+        // Centred horizontally: the glyphs' ink is not symmetric within their advances, and
+        // how far off it sits depends on the font the system maps, so allow two pixels.
+        EXPECT_LE(abs((r.left + r.right) - 40), 4);
         EXPECT_EQ(surface.at(20, 3), zan_test_background);
         if (c.state == 0 && !c.image) released = r;
         if (c.state & ODS_SELECTED) {

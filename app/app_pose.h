@@ -1,0 +1,28 @@
+// The camera pose of the tracked target: the eight corners are calibrated against the
+// target's geometry, the camera position goes to standard error as one text line, and the
+// OpenGL modelview and projection matrices are built for the overlay.
+#pragma once
+
+#include <cstdio>
+
+struct AppTracker;
+
+// The last calibration, kept for the whole run: a failed one leaves what its stages wrote.
+struct AppPose {
+    double f = 0;
+    double T[3] = {};
+    double R[9] = {};
+};
+
+// From the process-wide tracker into the process-wide pose, the line on standard error:
+// 0, or -1 (nothing computed or written) when the target is not tracked.
+int app_pose_compute(double *cam_x, double *cam_y, double *cam_z, double modelview[16],
+                     double projection[16]);
+// The same for a given tracker and pose, the line written to `line`.
+int app_pose_of(const AppTracker *tracker, AppPose *pose, FILE *line, double *cam_x, double *cam_y,
+                double *cam_z, double modelview[16], double projection[16]);
+// "Posição da câmera: x y z\n" with %.16g numbers, the text in the Windows-1252 code page.
+void app_camera_line_write(FILE *out, double x, double y, double z);
+
+constexpr double APP_NEAR_PLANE = 50;
+constexpr double APP_FAR_PLANE = 1000;

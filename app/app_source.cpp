@@ -1,0 +1,148 @@
+// The source callbacks of the Capture menu and the toolbar, and the frame buffer's sizing.
+#include "app/app_source.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "app/app_data.h"
+#include "app/app_process.h"
+#include "app/app_save.h"
+#include "app/app_step.h"
+#include "vy/capture/vy_device.h"
+#include "vy/capture/vy_grabber.h"
+#include "vy/vy.h"
+#include "zan/win/zan_win.h"
+#include "zan/win/zan_win_util.h"
+
+namespace {
+
+// Recordings that hold frames end with the source or the playback they came from.
+void app_recordings_close(AppData *app) {
+    if (app->right_recording && app->right_written)
+        app_video_close(&app->right_recording, &app->right_written);
+    if (app->left_recording && app->left_written)
+        app_video_close(&app->left_recording, &app->left_written);
+}
+
+} // namespace
+
+bool app_source_init(AppData *app) {
+    int width = 0, height = 0;
+    if (app->input)
+        vy_file_info_read(app->input, 0, &width, &height, nullptr, nullptr);
+    else if (app->capture)
+        vy_grabber_size_get(app->capture, &width, &height);
+    // The size comes from a file or a driver: refused when the buffer would pass the imaging
+    // toolkit's size limit, as when there is no size at all or no memory for it.
+    int64_t size = width > 0 && height > 0
+                       ? vy_raster_data_size(width, height, VY_RGB | VY_PACKED, VY_BYTE)
+                       : -1;
+    unsigned char *rgb = size > 0 ? static_cast<unsigned char *>(calloc(size_t(size), 1)) : nullptr;
+    if (!rgb) {
+        app->source_sized = 0;
+        zan_message_show("Error!", "Invalid image size.");
+        return false;
+    }
+    free(app->rgb);
+    app->rgb = rgb;
+    app->frame_width = width;
+    app->frame_height = height;
+    app->source_sized = 1;
+    app_images_create(width, height);
+    // The processed image belonged to the previous source.
+    app->processed = nullptr;
+    app_recordings_close(app);
+    return true;
+}
+
+int app_capture_cb(ZanElement *element) {
+    AppData *app = app_data_of(element);
+    bool stopped = false;
+    if (app->input) {
+        app->frame_index = app->frame_index == -1 ? 0 : -1;
+        stopped = app->frame_index == -1;
+    } else if (app->capture && vy_grabber_connect(app->capture, -1) != -1) {
+        int state = !vy_grabber_live(app->capture, -1);
+        if (!vy_grabber_live(app->capture, state))
+            zan_message_show("Error!", "Could not change live state!");
+        stopped = state == 0;
+    }
+    if (stopped) app_recordings_close(app);
+    app_controls_update(app);
+    return ZAN_CB_DEFAULT;
+}
+
+int app_connect_cb(ZanElement *element) {
+    AppData *app = app_data_of(element);
+    int index = 0;
+    int count = vy_device_count();
+    if (count > 1) {
+        std::vector<const char *> names;
+        for (int i = 0; i < count; i++) names.push_back(vy_device_name(i));
+        index = zan_list_ask(1, "Capture Device Selection", count, names.data(), 1, 40, 10,
+                             nullptr);
+        if (index == -1) return ZAN_CB_DEFAULT;
+    }
+    if (!app->capture || !vy_grabber_connect(app->capture, index)) {
+        zan_message_show("Error!", "Could not connect to the capture device.");
+        app_controls_update(app);
+        return ZAN_CB_DEFAULT;
+    }
+    if (app->input) {
+        vy_file_close(app->input);
+        app->input = nullptr;
+    }
+    app_source_init(app);
+    return app_capture_cb(element);
+}
+
+int app_configure_cb(ZanElement *element) {
+    AppData *app = app_data_of(element);
+    int index = 0;
+    int count = vy_grabber_dialog_count(app->capture);
+    if (count > 1) {
+        std::vector<const char *> names;
+        for (int i = 0; i < count; i++) names.push_back(vy_grabber_dialog_name(app->capture, i));
+        index = zan_list_ask(1, "Configuration Dialog Selection", count, names.data(), 1, 20, 10,
+                             nullptr);
+        if (index == -1) return ZAN_CB_DEFAULT;
+    }
+    int was_live = vy_grabber_live(app->capture, -1);
+    if (was_live) vy_grabber_live(app->capture, 0);
+    HWND parent = zan_win_pointer_attr<HWND>(zan_attr_get(zan_handle_get("app_dialog"), "WID"));
+    if (!vy_grabber_dialog_show(app->capture, index, parent)) {
+        zan_message_show("Error!", "Could not set configuration.");
+        app_controls_update(app);
+        return ZAN_CB_DEFAULT;
+    }
+    app_source_init(app);
+    if (was_live) vy_grabber_live(app->capture, 1);
+    app_controls_update(app);
+    return ZAN_CB_DEFAULT;
+}
+
+int app_open_cb(ZanElement *element) {
+    AppData *app = app_data_of(element);
+    if (app->input) {
+        vy_file_close(app->input);
+        app->input = nullptr;
+    }
+    char path[1024] = ".\\*.*";
+    if (zan_file_ask(path, sizeof path) == -1) return ZAN_CB_DEFAULT;
+    return app_input_open(element, path);
+}
+
+int app_input_open(ZanElement *element, const char *path) {
+    AppData *app = app_data_of(element);
+    app->input = vy_file_open(path, nullptr);
+    if (!app->input) {
+        zan_message_show("Error", "Error reading video file.");
+        app_controls_update(app);
+        return ZAN_CB_DEFAULT;
+    }
+    vy_file_info(app->input, nullptr, nullptr, &app->image_count);
+    app->frame_index = -1;
+    if (app->capture) vy_grabber_disconnect(app->capture);
+    app_source_init(app);
+    return app_capture_cb(element);
+}

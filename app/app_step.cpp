@@ -1,0 +1,148 @@
+// The frame step and the play state.
+#include "app/app_step.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "app/app_data.h"
+#include "app/app_process.h"
+#include "app/app_save.h"
+#include "app/app_view.h"
+#include "vy/capture/vy_grabber.h"
+#include "vy/vy.h"
+#include "zan/win/zan_win.h"
+#include "zan/win/zan_win_util.h"
+
+namespace {
+
+// Milliseconds since the program was loaded, from the system's monotonic tick count.
+const ULONGLONG app_clock_start = GetTickCount64();
+
+int64_t app_clock_system() {
+    return int64_t(GetTickCount64() - app_clock_start);
+}
+
+AppClock app_clock = app_clock_system;
+int app_frame_counter = 1;      // frames since the last status update
+int64_t app_last_update = 0;    // clock reading of the last status update
+
+void app_status_update(AppData *app) {
+    int64_t now = app_clock();
+    if (now - app_last_update <= 1000) return;
+    char text[256];
+    app_status_format(text, sizeof text,
+                      double(app_frame_counter) * 1000.0 / double(now - app_last_update), app);
+    zan_attr_store(app->status_label, "TITLE", text);
+    app_frame_counter = 1;
+    app_last_update = now;
+}
+
+bool app_is_one_byte(VyColorMode mode) {
+    int space = vy_color_space(mode);
+    return space == VY_MAP || space == VY_GRAY || space == VY_BINARY;
+}
+
+} // namespace
+
+void app_clock_set(AppClock clock) {
+    app_clock = clock ? clock : app_clock_system;
+}
+
+int64_t app_clock_now() {
+    return app_clock();
+}
+
+void app_status_reset() {
+    app_frame_counter = 1;
+    app_last_update = 0;
+}
+
+void app_status_format(char *text, int size, double fps, const AppData *app) {
+    snprintf(text, size_t(size), "fps: %3.2f  flags:%1d%1d%1d value1: %.2lf  value2: %.2lf", fps,
+             app->user1, app->user2, app->user3, app->value1, app->value2);
+}
+
+void app_palette_expand(unsigned char *buffer, int pixel_count, int step, const uint32_t *palette,
+                        int palette_count) {
+    unsigned char red[256], green[256], blue[256];
+    for (int i = 0; i < 256; i++) red[i] = green[i] = blue[i] = (unsigned char)i;
+    if (palette_count > 256) palette_count = 256;
+    for (int i = 0; i < palette_count; i++) vy_rgb_unpack(&red[i], &green[i], &blue[i], palette[i]);
+    // Backwards, so that no output byte overwrites an index still to be read.
+    for (int k = pixel_count - 1; k >= 0; k--) {
+        unsigned char index = buffer[k];
+        unsigned char *out = buffer + size_t(step) * size_t(k);
+        out[0] = red[index];
+        out[1] = green[index];
+        out[2] = blue[index];
+    }
+}
+
+bool app_frame_read(AppData *app) {
+    int width = 0, height = 0;
+    VyColorMode mode = 0;
+    if (vy_file_info_read(app->input, app->frame_index, &width, &height, &mode, nullptr) !=
+        VY_ERR_NONE)
+        width = height = 0;
+    if (width != app->frame_width || height != app->frame_height) return false;
+    // Bytes, packed and bottom row first whatever the file stores: the file layer converts
+    // wider samples, alpha, other colour spaces and line order; one-byte spaces stay indices.
+    vy_file_data_read(app->input, app->rgb, 1, VY_PACKED);
+    if (app_is_one_byte(mode)) {
+        uint32_t palette[VY_PALETTE_SIZE];
+        int count = 0;
+        vy_file_palette_get(app->input, palette, &count);
+        app_palette_expand(app->rgb, width * height, 3, palette, count);
+    }
+    return true;
+}
+
+int app_frame_step() {
+    AppData *app = app_data_global();
+    // Nothing is read into a buffer that was not sized for the source that plays.
+    if (!app || !app->rgb || !app->source_sized) return ZAN_CB_DEFAULT;
+    bool fresh = false;
+    if (app->input) {
+        if (app->frame_index < 0 || !app_frame_read(app)) return ZAN_CB_DEFAULT;
+        if (++app->frame_index >= app->image_count) app->frame_index = 0;
+        fresh = true;
+    } else if (app->capture && vy_grabber_live(app->capture, -1)) {
+        // After a time-out the previous frame is shown again.
+        vy_grabber_frame(app->capture, app->rgb,
+                         size_t(app->frame_width) * size_t(app->frame_height) * 3, VY_PACKED, 1000);
+        fresh = true;
+    }
+    // The left recording takes the frame even when the capture gave no new one.
+    if (app->left_recording)
+        app_video_frame_write(&app->left_recording, &app->left_written, app->frame_width,
+                              app->frame_height, VY_RGB | VY_PACKED, app->rgb);
+    if (!fresh) return ZAN_CB_DEFAULT;
+    app->processed = app_frame_process(app->rgb, &app->user1, app->value1);
+    if (app->right_recording && app->processed)
+        app_video_frame_write(&app->right_recording, &app->right_written, app->processed->width,
+                              app->processed->height, VY_GRAY, app->processed->planes[0]);
+    if (app->left_canvas) app_left_repaint_cb(app->left_canvas);
+    if (app->right_canvas) app_right_repaint_cb(app->right_canvas);
+    if (app->status_label) app_status_update(app);
+    app_frame_counter++;
+    return ZAN_CB_DEFAULT;
+}
+
+void app_controls_update(AppData *app) {
+    bool connected = app->capture && vy_grabber_connect(app->capture, -1) != -1;
+    if (!connected && !app->input) {
+        for (ZanElement *control : {app->configure_button, app->capture_toggle,
+                                    app->configure_item, app->start_stop_item})
+            zan_attr_set(control, "ACTIVE", "NO");
+        return;
+    }
+    zan_attr_set(app->capture_toggle, "ACTIVE", "YES");
+    zan_attr_set(app->start_stop_item, "ACTIVE", "YES");
+    zan_attr_set(app->configure_button, "ACTIVE", connected ? "YES" : "NO");
+    zan_attr_set(app->configure_item, "ACTIVE", connected ? "YES" : "NO");
+    bool playing = (app->capture && vy_grabber_live(app->capture, -1)) ||
+                   (app->input && app->frame_index != -1);
+    zan_function_set("zan-idle", playing ? zan_win_callback(app_frame_step) : nullptr);
+    zan_attr_set(app->capture_toggle, "VALUE", playing ? "ON" : "OFF");
+}

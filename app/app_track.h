@@ -1,0 +1,62 @@
+// Target search and tracking on the thresholded edge image: walk out from the image centre
+// along the centre row and column to the edges of the two nested rectangles, fit each edge's
+// normal, intersect the edge lines into the eight corners and refine them; once found, the
+// corners are only refined from frame to frame.
+#pragma once
+
+struct VyRaster;
+
+// A point on an edge and the edge's normal (the grey-level gradient's direction): the edge
+// line through (x, y) holds the points p with nx (p.x - x) + ny (p.y - y) = 0.
+struct AppEdgePoint {
+    int x, y;
+    double nx, ny;
+};
+
+// A target corner in pixels (column, row).
+struct AppCorner {
+    int x, y;
+};
+
+enum AppTrackState : int { APP_TRACK_SEARCHING = 0, APP_TRACK_TRACKING = 1, APP_TRACK_LOST = 2 };
+
+constexpr int APP_TRACK_POINTS = 8;   // edge points of a search, corners of the target
+constexpr int APP_TRACK_RADIUS = 12;  // of the corner search disc
+constexpr int APP_TRACK_WINDOW = 3;   // of the gradient covariance
+
+// The tracker's state for the whole run. Corners 0 to 3 belong to the inner rectangle, 4 to 7
+// to the outer one. The corner image is a copy of the blurred grey image of the last step.
+struct AppTracker {
+    AppTrackState state = APP_TRACK_SEARCHING;
+    AppEdgePoint points[APP_TRACK_POINTS] = {};
+    int point_count = 0;
+    AppCorner corners[APP_TRACK_POINTS] = {};
+    int width = 0, height = 0;      // of the processed image of the last step
+    int centre_x = 0, centre_y = 0; // (int)(width / 2.0), (int)(height / 2.0)
+    VyRaster *corner_image = nullptr;
+};
+
+// A coordinate rounded to an index as the tracker and its marks round (add 0.5, truncate
+// toward zero): false when that is not an index below size (NaN and huge values included).
+bool app_index_round(double v, int size, int *index);
+
+// Releases the corner image.
+void app_tracker_release(AppTracker *tracker);
+
+// Up to `wanted` edge points from the centre outwards, in the order +x, +y, -x, -y of the
+// first crossing, then of the next; a run of edge pixels that reaches the border ends the
+// search. Returns the number found.
+int app_edges_search(const VyRaster *edges, int cx, int cy, int wanted, AppEdgePoint *points);
+void app_point_set(int x, int y, AppEdgePoint *point);
+// The number of leading points whose normal was fitted (it stops at the first failure).
+int app_normals_fit(const VyRaster *image, int count, AppEdgePoint *points);
+int app_normal_fit(const VyRaster *image, AppEdgePoint *point);
+// 0 with the crossing of the two edge lines, -1 when they do not meet.
+int app_lines_intersect(const AppEdgePoint *a, const AppEdgePoint *b, double *x, double *y);
+// The corners of `rectangles` rectangles from their four edge points each, refined within
+// `radius`: 0, or -1 at the first corner whose lines do not meet or that lies outside the
+// image (the corners done before keep their new values).
+int app_corners_find(const VyRaster *image, const AppEdgePoint *points, int rectangles, int radius,
+                     AppCorner *corners);
+// Refines each corner where it is: 0, or -1 at the first one that cannot be refined.
+int app_corners_follow(const VyRaster *image, int count, int radius, AppCorner *corners);

@@ -1,0 +1,180 @@
+// The binary forms of the elements whose encodings differ: precisions, the scale factor,
+// cell lists, colour tables, metafile defaults and the private drawing primitives.
+#include <cstdio>
+
+#include "gv/cgm/gv_cgm_bin.h"
+#include "gv/cgm/gv_cgm_draw.h"
+
+namespace {
+
+GvCgmPlayState &st() { return *gv_cgm_state; }
+
+int bytes_of(long bits) { return bits == 8 ? 1 : bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 0; }
+
+} // namespace
+
+int gv_cgm_bin_precision(GvCgmIn &in, int *code)
+{
+    long bits;
+    if (in.integer(&bits)) return 1;
+    if (bytes_of(bits)) *code = bytes_of(bits) - 1;
+    return 0;
+}
+
+int gv_cgm_bin_real_precision(GvCgmIn &in, int *code)
+{
+    int form;
+    long a, b;
+    if (in.enumv(&form, nullptr) || in.integer(&a) || in.integer(&b)) return 1;
+    static const long forms[4][3] = {{0, 9, 23}, {0, 12, 52}, {1, 16, 16}, {1, 32, 32}};
+    for (int i = 0; i < 4; i++)
+        if (form == forms[i][0] && a == forms[i][1] && b == forms[i][2]) *code = i;
+    return 0;
+}
+
+int gv_cgm_bin_scale_factor(double *factor)
+{
+    if (st().real_prec == 1) return gv_cgm_read_real_code(1, factor);
+    if (gv_cgm_read_real_code(0, factor)) return 1;
+    if (*factor < 1e-20) *factor = 1.0;
+    return 0;
+}
+
+int gv_cgm_bin_colr_table_more() { return gv_cgm_bin_left() >= size_t(3 * (st().colr_prec + 1)); }
+
+// Cells at a local precision: 1, 2, 4 packed bits or 8, 16, 24, 32 bits; 0 the file's own.
+// Any other precision fails the element.
+int gv_cgm_bin_cells(long nx, long ny, long local, int packed, std::vector<GvCgmColor> *cells)
+{
+    GvCgmPlayState &s = st();
+    long n = gv_cgm_cell_count(nx, ny);
+    if (!n) return 1;
+    bool direct = s.colr_mode == 1;
+    long bits = local ? local : 8 * ((direct ? s.colr_prec : s.colr_index_prec) + 1);
+    if (bits != 1 && bits != 2 && bits != 4 && !bytes_of(bits)) return 1;
+    if (direct && bits < 8) return 1;
+    int per_cell = direct ? 3 : 1;
+    // Even a run-length list needs at least a count and a colour for each run: a claimed size
+    // the element's bytes cannot hold fails before anything is allocated.
+    if (packed && int64_t(n) * per_cell * bits > int64_t(gv_cgm_bin_left()) * 8 + 8 * ny) return 1;
+    if (!packed && ny > int64_t(gv_cgm_bin_left())) return 1;
+    cells->assign(size_t(n), GvCgmColor{0, 0, 0});
+    auto cell = [&](GvCgmColor *c) -> int {
+        if (!direct) return gv_cgm_read_bits(int(bits), &c->r);
+        return gv_cgm_read_bits(int(bits), &c->r) || gv_cgm_read_bits(int(bits), &c->g) ||
+               gv_cgm_read_bits(int(bits), &c->b);
+    };
+    for (long row = 0; row < ny; row++) {
+        s.bit_pos = 0;
+        size_t row_start = s.pos;
+        GvCgmColor *out = cells->data() + row * nx;
+        if (packed) {
+            for (long i = 0; i < nx; i++)
+                if (cell(&out[i])) return 1;
+        } else {
+            for (long i = 0; i < nx;) {
+                long count;
+                GvCgmColor c;
+                if (GvCgmBinIn().integer(&count) || cell(&c)) return 1;
+                s.bit_pos = 0;
+                for (; count > 0 && i < nx; count--) out[i++] = c;
+            }
+        }
+        if (row + 1 < ny && (s.pos - row_start) % 2 && gv_cgm_bin_left()) s.pos++;
+        gv_cgm_progress();
+    }
+    return 0;
+}
+
+int gv_cgm_bin_defaults(GvCgmIn &)
+{
+    GvCgmPlayState &s = st();
+    // Defaults inside defaults would recurse without end.
+    if (s.in_defaults) return 1;
+    std::vector<unsigned char> copy(s.elem.begin(), s.elem.begin() + long(s.elem_len));
+    size_t at = 0;
+    int cls, id, stop = 0;
+    s.in_defaults = 1;
+    while (!stop && at < copy.size() && !gv_cgm_bin_frame_copy(copy, &at, &cls, &id))
+        stop = gv_cgm_bin_dispatch(cls, id);
+    s.in_defaults = 0;
+    return stop ? -1 : 0;
+}
+
+namespace {
+
+void text_append(std::string *text, const char *format, double v)
+{
+    char piece[64];
+    std::snprintf(piece, sizeof piece, format, v);
+    *text += piece;
+    *text += ' ';
+}
+
+void text_append_long(std::string *text, long v) { text_append(text, "%.0f", double(v)); }
+
+int gdp_header(std::vector<GvCgmPoint> &p)
+{
+    GvCgmBinIn in;
+    std::string text;
+    p.assign(4, GvCgmPoint{0, 0});
+    for (GvCgmPoint &q : p)
+        if (in.point(&q)) return 1;
+    if (gv_cgm_bin_left() < 2) return 1;
+    st().pos += 2;
+    long ints[9];
+    double reals[8];
+    for (int i = 0; i < 6; i++)
+        if (in.real(&reals[i])) return 1;
+    for (int i = 0; i < 3; i++)
+        if (in.integer(&ints[i])) return 1;
+    for (int i = 6; i < 8; i++)
+        if (in.real(&reals[i])) return 1;
+    for (int i = 3; i < 7; i++)
+        if (in.integer(&ints[i])) return 1;
+    for (int i = 0; i < 6; i++) text_append(&text, "%g", reals[i]);
+    for (int i = 0; i < 3; i++) text_append_long(&text, ints[i]);
+    text_append(&text, "%g", reals[6]);
+    text_append(&text, "%g", reals[7]);
+    for (int i = 3; i < 7; i++) text_append_long(&text, ints[i]);
+    gv_cgm_play_gdp(-4, p, text);
+    return 0;
+}
+
+int gdp_samples()
+{
+    GvCgmTrace &t = st().trace;
+    std::string text;
+    static const int bytes[] = {2, 4, 4, 1, 2, 1};
+    if (!t.seen || t.format < 0 || t.format > 5 || t.count <= 0 || t.count > GV_CGM_MAX_SAMPLES)
+        return 1;
+    for (int i = 0; i < t.count; i++) {
+        long v;
+        if (t.format == 2) {
+            double f;
+            if (gv_cgm_read_real_code(0, &f)) return 1;
+            text_append(&text, "%g", f);
+        } else {
+            if (gv_cgm_read_sint_bytes(bytes[t.format], &v)) return 1;
+            text_append_long(&text, v);
+        }
+        if (t.format >= 4) {
+            if (GvCgmBinIn().colr_index(&v)) return 1;
+            text_append_long(&text, v);
+        }
+    }
+    gv_cgm_play_gdp(-5, {}, text);
+    return 0;
+}
+
+} // namespace
+
+int gv_cgm_bin_gdp(GvCgmIn &in)
+{
+    long id;
+    if (in.integer(&id)) return 1;
+    std::vector<GvCgmPoint> p;
+    if (id == -4) return gdp_header(p);
+    if (id == -5) return gdp_samples();
+    return 0;
+}

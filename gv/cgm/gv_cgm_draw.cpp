@@ -1,0 +1,357 @@
+// Playback of the metafile's primitives on the active canvas: mapping, culling, attributes.
+#include "gv/cgm/gv_cgm_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+GvCgmPlayState &st() { return *gv_cgm_state; }
+
+void bounds(const GvCgmPoint *p, size_t n, double *b)
+{
+    b[0] = b[1] = p[0].x;
+    b[2] = b[3] = p[0].y;
+    for (size_t i = 1; i < n; i++) {
+        b[0] = std::min(b[0], p[i].x);
+        b[1] = std::max(b[1], p[i].x);
+        b[2] = std::min(b[2], p[i].y);
+        b[3] = std::max(b[3], p[i].y);
+    }
+}
+
+void vertices(const std::vector<GvCgmPoint> &p, int mode)
+{
+    gv_poly_begin(mode);
+    for (const GvCgmPoint &q : p) gv_cgm_vertex(q);
+    gv_poly_end();
+}
+
+} // namespace
+
+int gv_cgm_round(double v)
+{
+    if (!(v == v)) return 0;
+    v = std::floor(v + 0.5);
+    return int(std::clamp(v, -1e9, 1e9));
+}
+
+int gv_cgm_x_map(double x) { return gv_cgm_round((x - st().X1) * st().sx) + st().txmin; }
+int gv_cgm_y_map(double y) { return gv_cgm_round((y - st().Y1) * st().sy) + st().tymin; }
+int gv_cgm_dist_map(double d) { return gv_cgm_x_map(st().X1 + d) - gv_cgm_x_map(st().X1); }
+double gv_cgm_x_unmap(int px) { return st().X1 + (px - st().txmin) / st().sx; }
+double gv_cgm_y_unmap(int py) { return st().Y1 + (py - st().tymin) / st().sy; }
+
+void gv_cgm_visible_window()
+{
+    GvCgmPlayState &s = st();
+    if (s.metric) {
+        s.win_left = s.X1 * s.scale_factor;
+        s.win_right = s.X2 * s.scale_factor;
+        s.win_bottom = s.Y1 * s.scale_factor;
+        s.win_top = s.Y2 * s.scale_factor;
+        return;
+    }
+    s.win_left = gv_cgm_x_unmap(s.vxmin);
+    s.win_right = gv_cgm_x_unmap(s.vxmax);
+    s.win_bottom = gv_cgm_y_unmap(s.vymin);
+    s.win_top = gv_cgm_y_unmap(s.vymax);
+}
+
+void gv_cgm_play_vdcext(double x1, double y1, double x2, double y2)
+{
+    GvCgmPlayState &s = st();
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    int W = s.txmax - s.txmin, H = s.tymax - s.tymin;
+    // A degenerate extent or target keeps the previous mapping: it has no scale.
+    if (!(x2 - x1 > 0) || !(y2 - y1 > 0) || W <= 0 || H <= 0 || !std::isfinite(x2 - x1) ||
+        !std::isfinite(y2 - y1))
+        return;
+    double a = double(W) / H;
+    if (a > (x2 - x1) / (y2 - y1)) {
+        x1 = x1 - ((y2 - y1) * a - (x2 - x1)) / 2;
+        x2 = (y2 - y1) * a + x1;
+    } else {
+        y1 = y1 - ((x2 - x1) / a - (y2 - y1)) / 2;
+        y2 = (x2 - x1) / a + y1;
+    }
+    s.X1 = x1;
+    s.X2 = x2;
+    s.Y1 = y1;
+    s.Y2 = y2;
+    s.sx = W / (x2 - x1);
+    s.sy = H / (y2 - y1);
+    int pw, ph;
+    double mw, mh;
+    gv_canvas_size_get(&pw, &ph, &mw, &mh);
+    s.ppmm_x = mw > 0 ? pw / mw : 1.0;
+    s.ppmm_y = mh > 0 ? ph / mh : 1.0;
+    gv_cgm_visible_window();
+    gv_clip_rect_set(gv_cgm_x_map(s.X1), gv_cgm_x_map(s.X2), gv_cgm_y_map(s.Y1), gv_cgm_y_map(s.Y2));
+    gv_clip_mode_set(GV_CLIP_OFF);
+}
+
+int gv_cgm_culled(double xmin, double xmax, double ymin, double ymax)
+{
+    GvCgmPlayState &s = st();
+    return xmin > s.win_right || xmax < s.win_left || ymin > s.win_top || ymax < s.win_bottom;
+}
+
+int gv_cgm_points_culled(const GvCgmPoint *p, size_t n)
+{
+    if (!n) return 1;
+    double b[4];
+    bounds(p, n, b);
+    return gv_cgm_culled(b[0], b[1], b[2], b[3]);
+}
+
+const GvCgmColor &gv_cgm_color_entry(long index)
+{
+    const std::vector<GvCgmColor> &t = st().colors;
+    return index >= 0 && size_t(index) < t.size() ? t[size_t(index)] : t[1];
+}
+
+GvColor gv_cgm_color_map(const GvCgmColor &colour)
+{
+    GvCgmPlayState &s = st();
+    const GvCgmColor &c = s.colr_mode == 1 ? colour : gv_cgm_color_entry(long(colour.r));
+    auto comp = [](uint32_t v, uint32_t max) {
+        return (unsigned char)(max ? uint32_t(uint64_t(v) * 255 / max) : v);
+    };
+    return gv_color_encode(comp(c.r, s.ext_max.r), comp(c.g, s.ext_max.g), comp(c.b, s.ext_max.b));
+}
+
+void gv_cgm_color_apply(const GvCgmColor &c) { gv_fg_color_set(gv_cgm_color_map(c)); }
+
+void gv_cgm_line_type_map(int type)
+{
+    if (type >= 1 && type <= 5) gv_line_type_set(type - 1);
+}
+
+void gv_cgm_line_width_map(double w, int mode)
+{
+    int px = mode == 1 ? gv_cgm_round(w) : gv_cgm_dist_map(w);
+    gv_line_width_set(px <= 0 ? 1 : px);
+}
+
+void gv_cgm_line_apply()
+{
+    GvCgmPlayState &s = st();
+    gv_cgm_line_type_map(s.line_type);
+    gv_cgm_line_width_map(s.line_width, s.line_width_mode);
+    gv_cgm_color_apply(s.line_colr);
+}
+
+int gv_cgm_fill_apply()
+{
+    GvCgmPlayState &s = st();
+    switch (s.int_style) {
+    case 1:
+        gv_fill_style_set(GV_FILL_SOLID);
+        return GV_POLY_FILL;
+    case 3:
+        gv_hatch_set(s.hatch_index - 1);
+        return GV_POLY_FILL;
+    case 2:
+        for (const GvCgmPattern &p : s.patterns)
+            if (p.index == s.pat_index) {
+                std::vector<GvColor> packed;
+                for (const GvCgmColor &c : p.cells) packed.push_back(gv_cgm_color_map(c));
+                gv_pattern_set(p.nx, p.ny, packed.data());
+                return GV_POLY_FILL;
+            }
+        // Without its pattern the interior is drawn solid.
+        gv_fill_style_set(GV_FILL_SOLID);
+        return GV_POLY_FILL;
+    default:
+        return GV_POLY_CLOSED;
+    }
+}
+
+void gv_cgm_char_height_apply()
+{
+    GvCgmPlayState &s = st();
+    gv_font_set(s.face, s.style, gv_cgm_round(gv_cgm_dist_map(s.char_height) / s.ppmm_y / 0.353));
+}
+
+void gv_cgm_play_textalign()
+{
+    GvCgmPlayState &s = st();
+    int h = s.align_h, v = s.align_v;
+    if (h < 0 || h > 3 || v < 0 || v > 5) return;
+    static const int table[3][6] = {
+        {GV_ALIGN_CENTER, GV_ALIGN_NORTH, GV_ALIGN_NORTH, GV_ALIGN_CENTER, GV_ALIGN_SOUTH,
+         GV_ALIGN_SOUTH},
+        {GV_ALIGN_WEST, GV_ALIGN_NORTH_WEST, GV_ALIGN_NORTH_WEST, GV_ALIGN_WEST,
+         GV_ALIGN_SOUTH_WEST, GV_ALIGN_SOUTH_WEST},
+        {GV_ALIGN_EAST, GV_ALIGN_NORTH_EAST, GV_ALIGN_NORTH_EAST, GV_ALIGN_EAST,
+         GV_ALIGN_SOUTH_EAST, GV_ALIGN_SOUTH_EAST}};
+    gv_text_align_set(table[h == 1 ? 1 : h == 3 ? 2 : 0][v]);
+}
+
+void gv_cgm_vertex(const GvCgmPoint &p) { gv_poly_vertex(gv_cgm_x_map(p.x), gv_cgm_y_map(p.y)); }
+
+void gv_cgm_points_accumulate(std::vector<GvCgmPoint> &p)
+{
+    for (size_t i = 1; i < p.size(); i++) {
+        p[i].x += p[i - 1].x;
+        p[i].y += p[i - 1].y;
+    }
+}
+
+void gv_cgm_play_line(const std::vector<GvCgmPoint> &p)
+{
+    if (gv_cgm_points_culled(p.data(), p.size())) return;
+    gv_cgm_line_apply();
+    vertices(p, GV_POLY_OPEN);
+}
+
+void gv_cgm_play_disjtline(const std::vector<GvCgmPoint> &p)
+{
+    if (p.size() < 2 || gv_cgm_points_culled(p.data(), p.size())) return;
+    gv_cgm_line_apply();
+    for (size_t i = 0; i + 1 < p.size(); i += 2)
+        gv_line_draw(gv_cgm_x_map(p[i].x), gv_cgm_y_map(p[i].y), gv_cgm_x_map(p[i + 1].x),
+                     gv_cgm_y_map(p[i + 1].y));
+}
+
+void gv_cgm_play_marker(const std::vector<GvCgmPoint> &p)
+{
+    GvCgmPlayState &s = st();
+    if (gv_cgm_points_culled(p.data(), p.size())) return;
+    static const int types[] = {1, 0, 3, 2, 0};
+    if (s.marker_type >= 1 && s.marker_type <= 5) gv_marker_type_set(types[s.marker_type - 1]);
+    gv_marker_size_set(s.marker_size_mode == 1 ? gv_cgm_round(std::floor(s.marker_size * 0.5))
+                                               : gv_cgm_dist_map(s.marker_size));
+    gv_cgm_color_apply(s.marker_colr);
+    for (const GvCgmPoint &q : p) gv_marker_draw(gv_cgm_x_map(q.x), gv_cgm_y_map(q.y));
+}
+
+void gv_cgm_play_text(const GvCgmPoint &p, const std::string &text)
+{
+    gv_cgm_color_apply(st().text_colr);
+    gv_cgm_char_height_apply();
+    gv_text_draw(gv_cgm_x_map(p.x), gv_cgm_y_map(p.y), text.c_str());
+}
+
+void gv_cgm_play_polygon(const std::vector<GvCgmPoint> &p)
+{
+    GvCgmPlayState &s = st();
+    if (gv_cgm_points_culled(p.data(), p.size())) return;
+    gv_cgm_color_apply(s.fill_colr);
+    gv_cgm_line_width_map(s.line_width, s.line_width_mode);
+    if (s.int_style != 0 && s.int_style != 4) vertices(p, gv_cgm_fill_apply());
+    if (s.edge_vis == 1) {
+        gv_cgm_color_apply(s.edge_colr);
+        gv_cgm_line_width_map(s.edge_width, s.edge_width_mode);
+        vertices(p, GV_POLY_CLOSED);
+    }
+}
+
+void gv_cgm_play_incrpolygon(const std::vector<GvCgmPoint> &p)
+{
+    if (gv_cgm_points_culled(p.data(), p.size())) return;
+    gv_cgm_color_apply(st().fill_colr);
+    vertices(p, gv_cgm_fill_apply());
+}
+
+// Edges: each point's flag concerns the edge leaving it; visible runs become open polylines
+// and a close flag ends its sub-polygon at its first point.
+void gv_cgm_play_polygonset(const std::vector<GvCgmPoint> &p, const std::vector<int> &flags)
+{
+    GvCgmPlayState &s = st();
+    if (gv_cgm_points_culled(p.data(), p.size())) return;
+    gv_cgm_color_apply(s.fill_colr);
+    if (s.int_style != 0 && s.int_style != 4) {
+        gv_poly_begin(gv_cgm_fill_apply());
+        size_t first = 0;
+        for (size_t i = 0; i < p.size(); i++) {
+            gv_cgm_vertex(p[i]);
+            if (flags[i] >= 2) {
+                gv_cgm_vertex(p[first]);
+                first = i + 1;
+            }
+        }
+        gv_poly_end();
+    }
+    if (s.edge_vis != 1) return;
+    gv_cgm_color_apply(s.edge_colr);
+    gv_cgm_line_width_map(s.edge_width, s.edge_width_mode);
+    size_t first = 0;
+    bool open = false;
+    for (size_t i = 0; i < p.size(); i++) {
+        bool closes = flags[i] >= 2;
+        const GvCgmPoint &next = closes || i + 1 == p.size() ? p[first] : p[i + 1];
+        bool visible = flags[i] == 1 || flags[i] == 3;
+        if (visible && !open) {
+            gv_poly_begin(GV_POLY_OPEN);
+            gv_cgm_vertex(p[i]);
+            open = true;
+        }
+        if (visible) gv_cgm_vertex(next);
+        if (open && (!visible || closes)) {
+            gv_poly_end();
+            open = false;
+        }
+        if (closes) first = i + 1;
+    }
+    if (open) gv_poly_end();
+}
+
+void gv_cgm_play_rect(const GvCgmPoint &a, const GvCgmPoint &b)
+{
+    GvCgmPoint box[2] = {a, b};
+    if (gv_cgm_points_culled(box, 2)) return;
+    gv_cgm_color_apply(st().fill_colr);
+    vertices({{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}}, gv_cgm_fill_apply());
+}
+
+void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgmPoint &R,
+                           long nx, long ny, const std::vector<GvCgmColor> &cells)
+{
+    GvCgmPoint box[2] = {P, Q};
+    if (gv_cgm_points_culled(box, 2)) return;
+    int A = gv_cgm_x_map(P.x), B = gv_cgm_y_map(P.y), C = gv_cgm_x_map(Q.x), D = gv_cgm_y_map(Q.y);
+    int E = gv_cgm_x_map(R.x), F = gv_cgm_y_map(R.y);
+    // Beyond this the target rectangle is no longer a sensible size in pixels.
+    if (std::abs(long(C) - A) > 100000000L || std::abs(long(D) - B) > 100000000L) return;
+    // The eight orientations; each maps image pixel (c, r) to cell (i, j).
+    int kind = -1;
+    bool horiz = B == F && C == E, vert = A == E && D == F;
+    if (horiz && A < E && F < D) kind = 0;
+    else if (vert && B < F && E < C) kind = 1;
+    else if (horiz && A < E && D < F) kind = 2;
+    else if (vert && F < B && E < C) kind = 3;
+    else if (horiz && E < A && F < D) kind = 4;
+    else if (vert && F < B && C < E) kind = 5;
+    else if (horiz && E < A && D < F) kind = 6;
+    else if (vert && B < F && C < E) kind = 7;
+    if (kind < 0) return;
+    bool rows = kind == 0 || kind == 2 || kind == 4 || kind == 6;
+    long iw = rows ? nx : ny, ih = rows ? ny : nx;
+    size_t n = size_t(iw) * size_t(ih);
+    std::vector<unsigned char> red(n), green(n), blue(n);
+    for (long r = 0; r < ih; r++)
+        for (long c = 0; c < iw; c++) {
+            long i = 0, j = 0;
+            switch (kind) {
+            case 0: i = r, j = c; break;
+            case 1: i = c, j = r; break;
+            case 2: i = ny - 1 - r, j = c; break;
+            case 3: i = c, j = nx - 1 - r; break;
+            case 4: i = r, j = nx - 1 - c; break;
+            case 5: i = ny - 1 - c, j = nx - 1 - r; break;
+            case 6: i = ny - 1 - r, j = nx - 1 - c; break;
+            default: i = ny - 1 - c, j = r; break;
+            }
+            const GvCgmColor &cell = cells[size_t(i * nx + j)];
+            size_t k = size_t(r * iw + c);
+            red[k] = (unsigned char)cell.r;
+            green[k] = (unsigned char)cell.g;
+            blue[k] = (unsigned char)cell.b;
+        }
+    gv_image_rgb_put_rect(int(iw), int(ih), red.data(), green.data(), blue.data(), std::min(A, C),
+                          std::min(B, D), std::abs(C - A) + 1, std::abs(D - B) + 1, 0, int(iw) - 1,
+                          0, int(ih) - 1);
+}

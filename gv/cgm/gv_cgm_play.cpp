@@ -1,0 +1,60 @@
+// The player's entry: detects the encoding, sets up the state and runs the element loop.
+#include "gv/cgm/gv_cgm_play.h"
+
+#include "gv/cgm/gv_cgm_bin.h"
+#include "gv/cgm/gv_cgm_txt.h"
+
+GvCgmPlayState *gv_cgm_state = nullptr;
+
+void gv_cgm_progress()
+{
+    GvCgmPlayState &s = *gv_cgm_state;
+    if (!gv_cgm_callback_get(GV_CGM_CB_PROGRESS) || s.file_size <= 0) return;
+    gv_cgm_callback(GV_CGM_CB_PROGRESS, std::ftell(s.file) * 100.0 / s.file_size);
+}
+
+void gv_cgm_colors_reset(long max)
+{
+    GvCgmPlayState &s = *gv_cgm_state;
+    s.max_colr_index = max;
+    s.colors.assign(size_t(max) + 1, GvCgmColor{0, 0, 0});
+    s.colors[0] = {255, 255, 255};
+}
+
+int gv_cgm_binary_detect(const char *file)
+{
+    FILE *f = std::fopen(file, "rb");
+    if (!f) return 0;
+    int a = std::getc(f), b = a == EOF ? EOF : std::getc(f);
+    std::fclose(f);
+    if (b == EOF) return 0;
+    unsigned w = unsigned(a) << 8 | unsigned(b);
+    return w >> 12 == 0 && (w & 0x0FE0) >> 5 == 1;
+}
+
+int gv_cgm_play(const char *file, int xmin, int xmax, int ymin, int ymax)
+{
+    if (!file || gv_cgm_state) return -1;
+    int binary = gv_cgm_binary_detect(file);
+    FILE *f = std::fopen(file, binary ? "rb" : "r");
+    if (!f) return -1;
+    GvCgmPlayState s;
+    s.file = f;
+    s.encoding = binary ? 1 : 2;
+    if (std::fseek(f, 0, SEEK_END) == 0) s.file_size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    s.txmin = s.vxmin = xmin;
+    s.txmax = s.vxmax = xmax;
+    s.tymin = s.vymin = ymin;
+    s.tymax = s.vymax = ymax;
+    s.elem.resize(1024);
+    s.points.reserve(500);
+    gv_cgm_state = &s;
+    gv_line_width_set(1);
+    gv_cgm_colors_reset(63);
+    while (!(binary ? gv_cgm_bin_next() : gv_cgm_txt_next())) {
+    }
+    gv_cgm_state = nullptr;
+    std::fclose(f);
+    return 0;
+}

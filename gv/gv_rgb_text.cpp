@@ -1,0 +1,103 @@
+// Glyph bitmaps on byte planes: the mask blit, the RGB image driver's text, and the software
+// renderer's text for other drivers, built in planes and drawn back as one RGB image.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "gv/gv_core.h"
+#include "gv/gv_rgb.h"
+#include "gv/gv_sim.h"
+#include "gv/gv_ttf.h"
+
+namespace {
+
+GvGlyphCache *font_cache() {
+    GvCanvasRec *rec = gv_sim_active();
+    GvGlyphCache *cache = rec && rec->sim ? rec->sim->glyphs : nullptr;
+    return cache && !cache->no_font ? cache : nullptr;
+}
+
+// The glyphs of text from pen x0 with the box bottom at y0, blitted into planes w x h.
+void glyphs_blit(const GvGlyphCache *cache, const char *text, int x0, int y0, int w, int h,
+                 unsigned char *r, unsigned char *g, unsigned char *b) {
+    int pen = x0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
+        const GvGlyph &gl = cache->glyph[*p];
+        if (gl.present)
+            gv_rgb_mask_blit(gl.width, gl.height, gl.bitmap, pen + gl.x_offset, y0 + gl.y_offset, w,
+                             h, r, g, b);
+        pen += gl.advance;
+    }
+}
+
+}  // namespace
+
+void gv_rgb_mask_blit(int mw, int mh, const unsigned char *mask, int x, int y, int w, int h,
+                      unsigned char *r, unsigned char *g, unsigned char *b) {
+    if (x >= w || y >= h || x + mw < 0 || y + mh < 0) return;
+    GvCanvasRec *rec = gv_sim_active();
+    GvColor fg = rec->fg_color;
+    const unsigned char comp[3] = {(unsigned char)(fg >> 16), (unsigned char)(fg >> 8),
+                                   (unsigned char)fg};
+    int c0 = std::max(0, -x), c1 = std::min(mw, w - x);
+    int r0 = std::max(0, -y), r1 = std::min(mh, h - y);
+    gv_rgb_by_mode(rec->combine_mode, [&](auto op) {
+        for (int row = r0; row < r1; ++row) {
+            const unsigned char *m = mask + size_t(row) * mw;
+            size_t off = size_t(y + row) * w + size_t(x);
+            for (int c = c0; c < c1; ++c) {
+                if (!m[c]) continue;
+                r[off + c] = op(r[off + c], comp[0]);
+                g[off + c] = op(g[off + c], comp[1]);
+                b[off + c] = op(b[off + c], comp[2]);
+            }
+        }
+    });
+}
+
+void gv_rgb_text(int x, int y, const char *text) {
+    GvRgbData *d = gv_rgb_current();
+    GvGlyphCache *cache = font_cache();
+    if (!d || !cache || !text) return;
+    GvCanvasRec *rec = d->canvas;
+    if ((rec->sim_bits & GV_SIM_CLIP_RECT) && rec->clip_mode == GV_CLIP_RECT &&
+        !gv_text_clip_check(x, y, text))
+        return;
+    int w = 0, h = 0, x0, y0;
+    gv_sim_ttf_text_extent(text, &w, &h);
+    gv_sim_text_origin(&x0, &y0, x, y, w);
+    if (rec->bg_opacity == GV_BG_OPAQUE && w > 0 && h > 0) {
+        GvColor fg = rec->fg_color;
+        rec->fg_color = rec->bg_color;
+        for (int row = y0; row < y0 + h; ++row) rec->sim->span_solid(x0, row, x0 + w - 1, row);
+        rec->fg_color = fg;
+    }
+    glyphs_blit(cache, text, x0, y0, d->width, d->height, d->red, d->green, d->blue);
+}
+
+void gv_sim_text(int x, int y, const char *text) {
+    GvCanvasRec *rec = gv_sim_active();
+    GvGlyphCache *cache = font_cache();
+    if (!cache || !text) return;
+    int w = 0, h = 0, x0, y0;
+    gv_sim_ttf_text_extent(text, &w, &h);
+    gv_sim_text_origin(&x0, &y0, x, y, w);
+    int n = gv_cell_count(w, h);
+    if (n < 0) return;
+    auto *planes = static_cast<unsigned char *>(std::malloc(size_t(n) * 3));
+    if (!planes) return;
+    unsigned char *r = planes, *g = planes + n, *b = planes + 2 * size_t(n);
+    if (rec->bg_opacity == GV_BG_TRANSPARENT && rec->slots.read_rgb_image) {
+        rec->slots.read_rgb_image(r, g, b, x0, y0, w, h);
+    } else {
+        std::memset(r, (unsigned char)(rec->bg_color >> 16), size_t(n));
+        std::memset(g, (unsigned char)(rec->bg_color >> 8), size_t(n));
+        std::memset(b, (unsigned char)rec->bg_color, size_t(n));
+    }
+    int mode = rec->combine_mode;
+    rec->combine_mode = GV_COMBINE_REPLACE;
+    glyphs_blit(cache, text, 0, 0, w, h, r, g, b);
+    rec->combine_mode = mode;
+    rec->slots.draw_rgb_image(w, h, r, g, b, x0, y0, w, h, 0, w - 1, 0, h - 1);
+    std::free(planes);
+}

@@ -1,0 +1,124 @@
+// stelvo_drive: runs the application's own code on a real main dialog without a person.
+//
+//   stelvo_drive (--file F | --camera) --frames N [--set K:NAME=VALUE ...]
+//
+// Builds the main dialog as the program does, opens the file F as the input video (or connects
+// the capture device, as "Connect" does, and waits for its frames) and makes N frame steps, writing "frame K" on standard error before step K, so the program's own lines
+// on standard error follow their frame. --set K:NAME=VALUE sets an option or value before step
+// K (K = 0: at the start): NAME is user1, user2, user3 (0 or 1), value1 or value2 (0 to 1).
+// Message boxes are answered with OK and written on standard error as "message: TITLE: TEXT".
+// At the end the status line is printed on standard output.
+#include "tests/app/app_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app_data.h"
+#include "app/app_dialog.h"
+#include "app/app_source.h"
+#include "app/app_step.h"
+#include "vy/capture/vy_grabber.h"
+#include "zan/win/zan_win.h"
+
+namespace {
+
+struct Setting {
+    long frame;
+    std::string name;
+    double value;
+};
+
+int usage(const char *why) {
+    fprintf(stderr, "stelvo_drive: %s\nusage: stelvo_drive (--file F | --camera) --frames N "
+                    "[--set K:NAME=VALUE ...]\n", why);
+    return 2;
+}
+
+bool whole_number(const char *text, long *out) {
+    char *end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (end == text || *end || value < 0) return false;
+    *out = value;
+    return true;
+}
+
+bool setting_parse(const char *text, Setting *setting) {
+    const char *colon = strchr(text, ':');
+    const char *equals = colon ? strchr(colon, '=') : nullptr;
+    if (!colon || !equals) return false;
+    if (!whole_number(std::string(text, colon).c_str(), &setting->frame)) return false;
+    setting->name.assign(colon + 1, equals);
+    char *end = nullptr;
+    setting->value = strtod(equals + 1, &end);
+    if (end == equals + 1 || *end) return false;
+    bool option = setting->name == "user1" || setting->name == "user2" || setting->name == "user3";
+    bool value = setting->name == "value1" || setting->name == "value2";
+    if (option) return setting->value == 0 || setting->value == 1;
+    return value && setting->value >= 0 && setting->value <= 1;
+}
+
+void setting_apply(AppData *app, const Setting &s) {
+    int option = int(s.value);
+    if (s.name == "user1") app->user1 = option;
+    if (s.name == "user2") app->user2 = option;
+    if (s.name == "user3") app->user3 = option;
+    if (s.name == "value1") app->value1 = s.value;
+    if (s.name == "value2") app->value2 = s.value;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    const char *file = nullptr;
+    long frames = -1;
+    bool camera = false;
+    std::vector<Setting> settings;
+    for (int i = 1; i < argc; i++) {
+        if (!strcmp(argv[i], "--camera")) {
+            camera = true;
+            continue;
+        }
+        if (i + 1 >= argc) return usage("an option lacks its value");
+        if (!strcmp(argv[i], "--file")) {
+            file = argv[++i];
+        } else if (!strcmp(argv[i], "--frames")) {
+            if (!whole_number(argv[++i], &frames)) return usage("--frames takes a whole number");
+        } else if (!strcmp(argv[i], "--set")) {
+            Setting setting;
+            if (!setting_parse(argv[++i], &setting))
+                return usage("--set takes K:NAME=VALUE with NAME user1, user2, user3 (0 or 1), "
+                             "value1 or value2 (0 to 1)");
+            settings.push_back(setting);
+        } else {
+            return usage("unknown option");
+        }
+    }
+    if (!file == !camera || frames < 0) return usage("--file or --camera, and --frames are needed");
+
+    app_messages_catch(true);
+    if (!app_start()) {
+        fputs("stelvo_drive: the GUI toolkit could not be opened\n", stderr);
+        return 1;
+    }
+    AppData *app = app_record();
+    if (camera)
+        app_connect_cb(app_dialog());
+    else
+        app_input_open(app_dialog(), file);
+    bool playing = camera ? app->capture && vy_grabber_live(app->capture, -1) : app->input != nullptr;
+    int status = playing && app->source_sized ? 0 : 1;
+    for (long k = 0; status == 0 && k < frames; k++) {
+        for (const Setting &setting : settings)
+            if (setting.frame == k) setting_apply(app, setting);
+        app_pump();
+        fprintf(stderr, "frame %ld\n", k);
+        fflush(stderr);
+        app_frame_step();
+    }
+    printf("%s\n", zan_attr_get(app->status_label, "TITLE"));
+    app_stop();
+    return status;
+}

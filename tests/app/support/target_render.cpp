@@ -1,0 +1,234 @@
+#include "tests/app/support/target_render.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "app/app_target.h"
+#include "vy/vy_file.h"
+
+namespace {
+
+constexpr double PI = 3.14159265358979323846;
+
+// R = A B for row-major 3 x 3 matrices.
+void multiply(const double *a, const double *b, double *r) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+}
+
+// Deterministic on every platform: SplitMix64 and the Box-Muller transform.
+class Noise {
+  public:
+    explicit Noise(uint64_t seed) : state_(seed) {}
+    double uniform() { return double(next() >> 11) * (1.0 / 9007199254740992.0); }
+    double gaussian() {
+        double u = uniform(), v = uniform();
+        return std::sqrt(-2.0 * std::log(1.0 - u)) * std::cos(2.0 * PI * v);
+    }
+
+  private:
+    uint64_t next() {
+        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    uint64_t state_;
+};
+
+int centre_x(const TargetScene &s) {
+    return int(s.width / 2.0);
+}
+int centre_y(const TargetScene &s) {
+    return int(s.height / 2.0);
+}
+
+// Which surface a point of the plane shows: 0 table, 1 paper, 2 ink.
+int surface(double X, double Y, double margin) {
+    const double *x = app_target_x, *y = app_target_y;
+    auto inside = [&](int first, double grow) {
+        return X >= x[first + 2] - grow && X <= x[first] + grow && Y >= y[first] - grow &&
+               Y <= y[first + 1] + grow;
+    };
+    if (inside(0, 0)) return 1;
+    if (inside(4, 0)) return 2;
+    return inside(4, margin) ? 1 : 0;
+}
+
+// Separable Gaussian of one float plane, border repeated.
+void blur_plane(std::vector<float> &plane, int w, int h, double sigma) {
+    int radius = int(std::ceil(3 * sigma));
+    std::vector<float> taps(2 * radius + 1);
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i) sum += taps[i + radius] = float(std::exp(-0.5 * i * i / (sigma * sigma)));
+    for (float &t : taps) t = float(t / sum);
+    std::vector<float> tmp(plane.size());
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            float a = 0;
+            for (int i = -radius; i <= radius; ++i)
+                a += taps[i + radius] * plane[size_t(r) * w + std::clamp(c + i, 0, w - 1)];
+            tmp[size_t(r) * w + c] = a;
+        }
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            float a = 0;
+            for (int i = -radius; i <= radius; ++i)
+                a += taps[i + radius] * tmp[size_t(std::clamp(r + i, 0, h - 1)) * w + c];
+            plane[size_t(r) * w + c] = a;
+        }
+}
+
+} // namespace
+
+TargetPose target_pose(double tilt, double pan, double roll, double distance, double shift_x,
+                       double shift_y, double f) {
+    double t = tilt * PI / 180, p = pan * PI / 180, q = roll * PI / 180;
+    const double rz[9] = {std::cos(q), -std::sin(q), 0, std::sin(q), std::cos(q), 0, 0, 0, 1};
+    const double rx[9] = {1, 0, 0, 0, std::cos(t), -std::sin(t), 0, std::sin(t), std::cos(t)};
+    const double ry[9] = {std::cos(p), 0, std::sin(p), 0, 1, 0, -std::sin(p), 0, std::cos(p)};
+    double zx[9];
+    TargetPose pose;
+    multiply(rz, rx, zx);
+    multiply(zx, ry, pose.R);
+    pose.T[0] = shift_x;
+    pose.T[1] = shift_y;
+    pose.T[2] = distance;
+    pose.f = f;
+    return pose;
+}
+
+TargetPose target_pose_aimed(double tilt, double pan, double roll, double distance, double aim_x,
+                             double aim_y, double f) {
+    TargetPose pose = target_pose(tilt, pan, roll, distance, 0, 0, f);
+    for (int i = 0; i < 3; ++i) pose.T[i] -= pose.R[3 * i] * aim_x + pose.R[3 * i + 1] * aim_y;
+    return pose;
+}
+
+void target_camera_position(const TargetPose &pose, double out[3]) {
+    const double *R = pose.R, *T = pose.T;
+    for (int i = 0; i < 3; ++i) out[i] = -(R[i] * T[0] + R[3 + i] * T[1] + R[6 + i] * T[2]);
+    out[2] = -out[2];
+}
+
+double target_distance(const TargetPose &pose) {
+    return std::sqrt(pose.T[0] * pose.T[0] + pose.T[1] * pose.T[1] + pose.T[2] * pose.T[2]);
+}
+
+bool target_project(const TargetPose &pose, const TargetScene &scene, double X, double Y,
+                    double *column, double *row) {
+    const double *R = pose.R, *T = pose.T;
+    double xc = R[0] * X + R[1] * Y + T[0];
+    double yc = R[3] * X + R[4] * Y + T[1];
+    double zc = R[6] * X + R[7] * Y + T[2];
+    if (zc <= 0) return false;
+    *column = centre_x(scene) + pose.f * xc / zc;
+    *row = centre_y(scene) + pose.f * yc / zc;
+    return true;
+}
+
+void target_corners(const TargetPose &pose, const TargetScene &scene, double corners[16]) {
+    for (int i = 0; i < APP_TARGET_CORNERS; ++i)
+        target_project(pose, scene, app_target_x[i], app_target_y[i], &corners[2 * i],
+                       &corners[2 * i + 1]);
+}
+
+void target_render(const TargetScene &scene, const TargetPose &pose, int k,
+                   std::vector<unsigned char> &rgb) {
+    const int w = scene.width, h = scene.height, n = std::max(scene.supersample, 1);
+    const double *R = pose.R, *T = pose.T;
+    const double cx = centre_x(scene), cy = centre_y(scene);
+    // A sample's ray t (x, y, f) meets the plane where the world Z, (R^T (t d - T))_z, is 0.
+    const double nt = R[2] * T[0] + R[5] * T[1] + R[8] * T[2];
+    const double rmax2 = cx * cx + cy * cy;
+    std::vector<float> planes[3];
+    for (auto &p : planes) p.assign(size_t(w) * h, 0.0f);
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            int count[3] = {0, 0, 0};
+            for (int i = 0; i < n; ++i)
+                for (int j = 0; j < n; ++j) {
+                    double x = c + (j + 0.5) / n - 0.5 - cx, y = r + (i + 0.5) / n - 0.5 - cy;
+                    double d[3] = {x, y, pose.f};
+                    double nd = R[2] * d[0] + R[5] * d[1] + R[8] * d[2];
+                    int s = 0;
+                    if (nd != 0 && nt / nd > 0) {
+                        double t = nt / nd, p[3];
+                        for (int a = 0; a < 3; ++a) p[a] = t * d[a] - T[a];
+                        double X = R[0] * p[0] + R[3] * p[1] + R[6] * p[2];
+                        double Y = R[1] * p[0] + R[4] * p[1] + R[7] * p[2];
+                        s = surface(X, Y, scene.margin);
+                    }
+                    ++count[s];
+                }
+            double x = c - cx, y = r - cy;
+            double light = (1.0 - scene.vignette * (x * x + y * y) / rmax2) / (n * n);
+            for (int ch = 0; ch < 3; ++ch)
+                planes[ch][size_t(r) * w + c] = float(
+                    light * (count[0] * scene.table[ch] + count[1] * scene.paper[ch] +
+                             count[2] * scene.ink[ch]));
+        }
+    if (scene.blur > 0)
+        for (auto &p : planes) blur_plane(p, w, h, scene.blur);
+    Noise noise(scene.seed * 0x100000001B3ull + uint64_t(k) * 0x9E3779B97F4A7C15ull);
+    rgb.resize(size_t(w) * h * 3);
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+        for (int ch = 0; ch < 3; ++ch) {
+            double v = planes[ch][i] + (scene.noise > 0 ? scene.noise * noise.gaussian() : 0.0);
+            rgb[i * 3 + ch] = (unsigned char)std::clamp(std::floor(v + 0.5), 0.0, 255.0);
+        }
+}
+
+std::string target_clip_write(const std::string &path, const std::string &format,
+                              const TargetScene &scene, const std::vector<TargetPose> &poses) {
+    const bool sequence = path.find('%') != std::string::npos;
+    VyImageFile *file = nullptr;
+    VyError error = VY_ERR_NONE;
+    std::vector<unsigned char> rgb;
+    std::string problem;
+    for (size_t k = 0; k < poses.size() && problem.empty(); ++k) {
+        if (!file) {
+            std::string name = path;
+            if (sequence) {
+                std::vector<char> buffer(path.size() + 32);
+                std::snprintf(buffer.data(), buffer.size(), path.c_str(), int(k));
+                name = buffer.data();
+            }
+            file = vy_file_create(name.c_str(), format.c_str(), &error);
+            if (!file) return "cannot create " + name + " (error " + std::to_string(error) + ")";
+        }
+        target_render(scene, poses[k], int(k), rgb);
+        error = vy_file_info_write(file, scene.width, scene.height, VY_RGB | VY_PACKED, VY_BYTE);
+        if (error == VY_ERR_NONE) error = vy_file_data_write(file, rgb.data());
+        if (error != VY_ERR_NONE)
+            problem = "cannot write frame " + std::to_string(k) + " (error " +
+                      std::to_string(error) + ")";
+        if (sequence || !problem.empty()) {
+            vy_file_close(file);
+            file = nullptr;
+        }
+    }
+    if (file) vy_file_close(file);
+    return problem;
+}
+
+std::string target_truth_write(const std::string &path, const TargetScene &scene,
+                               const std::vector<TargetPose> &poses) {
+    FILE *out = std::fopen(path.c_str(), "w");
+    if (!out) return "cannot create " + path;
+    for (size_t k = 0; k < poses.size(); ++k) {
+        const TargetPose &p = poses[k];
+        double cam[3], corners[16];
+        target_camera_position(p, cam);
+        target_corners(p, scene, corners);
+        std::fprintf(out, "%zu %.17g", k, p.f);
+        for (double v : p.R) std::fprintf(out, " %.17g", v);
+        for (double v : p.T) std::fprintf(out, " %.17g", v);
+        for (double v : cam) std::fprintf(out, " %.17g", v);
+        for (double v : corners) std::fprintf(out, " %.17g", v);
+        std::fputc('\n', out);
+    }
+    return std::fclose(out) == 0 ? "" : "cannot write " + path;
+}

@@ -1,0 +1,71 @@
+// Test and demonstration equipment: renders the printed target (the two nested rectangles
+// of app/app_target.h on a sheet of paper lying on a table) as a pinhole camera under a known
+// pose sees it, with the optics' blur and seeded sensor noise, into packed RGB frames laid
+// out as the program's frame buffer (bottom row first), and writes clips of such frames.
+//
+// Camera model (the program's): a world point (X, Y, 0) goes to the camera point
+// (xc, yc, zc) = R (X, Y, 0) + T and to the pixel column cx + f xc / zc and row
+// cy + f yc / zc, with (cx, cy) = (width / 2, height / 2) truncated and row 0 the first line
+// of the buffer; a pixel's centre lies at its integer coordinates.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TargetPose {
+    double f = 600;           // focal length in pixels
+    double R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}; // row-major, camera from world
+    double T[3] = {0, 0, 400}; // camera-frame position of the target origin
+};
+
+// Rz(roll) Rx(tilt) Ry(pan), angles in degrees; T = (shift_x, shift_y, distance).
+TargetPose target_pose(double tilt, double pan, double roll, double distance, double shift_x = 0,
+                       double shift_y = 0, double f = 600);
+
+// The same camera turned, then moved so that the target point (aim_x, aim_y) lies on the
+// optical axis at the distance: T = (0, 0, distance) - R (aim_x, aim_y, 0). The tracker's
+// search starts at the image centre, which must lie inside the inner rectangle; the
+// calibration needs the target origin off the axis (Ty not 0).
+TargetPose target_pose_aimed(double tilt, double pan, double roll, double distance, double aim_x,
+                             double aim_y, double f = 600);
+// The inner rectangle's centre, the natural aim.
+constexpr double TARGET_AIM_X = -5.5, TARGET_AIM_Y = 15;
+
+// The camera position as the program prints it: c solves R c = -T, printed (c1, c2, -c3).
+void target_camera_position(const TargetPose &pose, double out[3]);
+double target_distance(const TargetPose &pose); // |T|: camera to target origin
+
+struct TargetScene {
+    int width = 640, height = 480;
+    double blur = 0.8;      // deviation of the optics' Gaussian spread, pixels (0: none)
+    double noise = 2.0;     // deviation of the sensor noise, grey levels (0: none)
+    uint64_t seed = 1;      // noise of frame k comes from (seed, k)
+    int supersample = 4;    // samples per pixel side for the area coverage
+    double vignette = 0.12; // brightness lost at the image corners
+    double margin = 25;     // paper around the outer rectangle, target units
+    unsigned char paper[3] = {235, 233, 228};
+    unsigned char ink[3] = {28, 28, 32};
+    unsigned char table[3] = {118, 104, 92};
+};
+
+// Image position (column, row) of a world point on the target plane; false when the point is
+// not in front of the camera.
+bool target_project(const TargetPose &pose, const TargetScene &scene, double X, double Y,
+                    double *column, double *row);
+// The eight corners' true image positions, x then y per corner.
+void target_corners(const TargetPose &pose, const TargetScene &scene, double corners[16]);
+
+// One frame (frame index k chooses the noise): width x height x 3 bytes, bottom row first.
+void target_render(const TargetScene &scene, const TargetPose &pose, int k,
+                   std::vector<unsigned char> &rgb);
+
+// A clip: frame k of `poses` rendered with noise k. The path names a multi-image file of the
+// format (a registered imaging-toolkit name such as "TIFF" or "GIF"), or, when it holds a
+// printf integer conversion such as "%03d", one file per frame. Returns 0, else a message.
+std::string target_clip_write(const std::string &path, const std::string &format,
+                              const TargetScene &scene, const std::vector<TargetPose> &poses);
+
+// One text line per frame: "k f r1..r9 Tx Ty Tz camx camy camz u0 v0 ... u7 v7" (%.17g).
+std::string target_truth_write(const std::string &path, const TargetScene &scene,
+                               const std::vector<TargetPose> &poses);

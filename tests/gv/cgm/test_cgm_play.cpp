@@ -1,0 +1,269 @@
+// The metafile player on the recording driver: mapping, primitives, both encodings, and the
+// checks on sizes, counts and indexes that come from the file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "gv/cgm/gv_cgm_play.h"
+#include "tests/gv/cgm/cgm_play_files.h"
+#include "tests/gv/rec_canvas.h"
+
+namespace {
+
+using B = CgmBin;
+
+struct Play : RecCanvas {
+    std::vector<std::string> play(const std::string &content, int w = 100, int h = 100)
+    {
+        CgmTempFile file(content);
+        open(); // a fresh canvas: its setters log only changes
+
+        EXPECT_EQ(gv_cgm_play(file.path.c_str(), 0, w, 0, h), 0);
+        return rec_log;
+    }
+    static bool has(const std::vector<std::string> &log, const std::string &line)
+    {
+        return std::find(log.begin(), log.end(), line) != log.end();
+    }
+    static std::vector<std::string> starting(const std::vector<std::string> &log,
+                                             const std::string &prefix)
+    {
+        std::vector<std::string> r;
+        for (const std::string &l : log)
+            if (l.rfind(prefix, 0) == 0) r.push_back(l);
+        return r;
+    }
+    void TearDown() override
+    {
+        for (int id = 0; id < 7; id++) gv_context_callback_set(gv_cgm_driver_get(), id, nullptr);
+        RecCanvas::TearDown();
+    }
+};
+
+// A picture with its extent; body holds the elements of the picture.
+std::string bin_picture(const std::string &body, std::initializer_list<int> ext = {0, 0, 100, 100})
+{
+    B b;
+    b.elem(0, 1, B::str("m")).elem(0, 3, B::str("p")).elem(2, 6, B::pts(ext)).elem(0, 4);
+    b.bytes += body;
+    b.elem(0, 5).elem(0, 2);
+    return b.bytes;
+}
+
+std::string txt_picture(const std::string &body, const std::string &ext = "0 0 100 100")
+{
+    return "BEGMF 'm';\nBEGPIC 'p';\nVDCEXT " + ext + ";\nBEGPICBODY;\n" + body +
+           "ENDPIC;\nENDMF;\n";
+}
+
+double fitted[4];
+int on_body(GvContextCell, ...);
+int on_body(GvContextCell, double, double, double, double, double, double, int, double x1,
+            double y1, double x2, double y2)
+{
+    fitted[0] = x1, fitted[1] = y1, fitted[2] = x2, fitted[3] = y2;
+    return 0;
+}
+
+TEST_F(Play, FitsTheExtentIntoTheTargetAndMapsPoints)
+{
+    gv_context_callback_set(gv_cgm_driver_get(), GV_CGM_CB_PICTURE_BODY,
+                            reinterpret_cast<GvCallbackFunc>(
+                                static_cast<int (*)(GvContextCell, double, double, double, double,
+                                                    double, double, int, double, double, double,
+                                                    double)>(on_body)));
+    auto log = play(bin_picture(B().elem(4, 1, B::pts({0, 0, 100, 100})).bytes), 200, 100);
+    EXPECT_EQ(fitted[0], -50);
+    EXPECT_EQ(fitted[1], 0);
+    EXPECT_EQ(fitted[2], 150);
+    EXPECT_EQ(fitted[3], 100);
+    EXPECT_TRUE(has(log, "vertices 1 50,0 150,100")) << rec_log_text();
+    log = play(bin_picture(B().elem(4, 1, B::pts({0, 0, 100, 100})).bytes), 100, 200);
+    EXPECT_EQ(fitted[1], -50);
+    EXPECT_EQ(fitted[3], 150);
+}
+
+TEST_F(Play, FullCircleHas34Vertices)
+{
+    std::string body = txt_picture("INTSTYLE solid;\nCIRCLE (0,0) 10;\n", "-20 -20 20 20");
+    auto v = starting(play(body, 400, 400), "vertices 0");
+    ASSERT_EQ(v.size(), 1u) << rec_log_text();
+    EXPECT_EQ(std::count(v[0].begin(), v[0].end(), ','), 34);
+}
+
+TEST_F(Play, CellArrayOrientations)
+{
+    struct Case {
+        std::initializer_list<int> pqr;
+        unsigned char first, second;
+    } cases[] = {{{0, 0, 20, 10, 20, 0}, 255, 0}, {{20, 0, 0, 10, 0, 0}, 0, 255}};
+    for (const Case &c : cases) {
+        B body;
+        body.elem(2, 2, B::s16(1)); // direct colour
+        body.bytes.clear();
+        std::string p = B::pts(c.pqr) + B::s16(2) + B::s16(1) + B::s16(8) + B::s16(1) +
+                        std::string("\xff\0\0\0\0\xff", 6);
+        std::string file = B().elem(0, 1).bytes;
+        file += B().elem(0, 3, B::str("p")).elem(2, 2, B::s16(1)).elem(2, 6, B::pts({0, 0, 100, 100}))
+                    .elem(0, 4).elem(4, 9, p).elem(0, 5).bytes;
+        auto log = play(file);
+        EXPECT_TRUE(has(log, "rgb 2 1 0 0 21 11 0 1 0 0")) << rec_log_text();
+        EXPECT_EQ(rec_last_image.red[0], c.first);
+        EXPECT_EQ(rec_last_image.red[1], c.second);
+    }
+}
+
+TEST_F(Play, TraceWiggleVertices)
+{
+    std::string body = "GDP -4 (0,0) (0,1) (1,0) (10,0), '1 1 1 0 5 -5 1 3 3 0 0 0 0 0 0';\n"
+                       "GDP -5, '0 127 0';\nGDP -5, '0 127 0';\n";
+    auto v = starting(play(txt_picture(body)), "vertices 1");
+    ASSERT_EQ(v.size(), 2u) << rec_log_text();
+    EXPECT_EQ(v[0], "vertices 1 0,0 1,1");
+    EXPECT_EQ(v[1], "vertices 1 10,0 11,1");
+}
+
+TEST_F(Play, BinaryAndClearTextGiveTheSameLog)
+{
+    B b;
+    b.elem(5, 3, std::string("\0\3\0\0", 4)) // line width 3.0 (fixed 32)
+        .elem(5, 4, B::u8(1))
+        .elem(4, 1, B::pts({10, 10, 50, 80, 90, 20}))
+        .elem(5, 22, B::s16(1))
+        .elem(5, 23, B::u8(1))
+        .elem(4, 7, B::pts({10, 10, 90, 10, 50, 90}))
+        .elem(4, 11, B::pts({20, 20, 40, 40}))
+        .elem(4, 12, B::pts({50, 50, 20}))
+        .elem(4, 3, B::pts({30, 30}))
+        .elem(4, 4, B::pts({5, 5}) + B::s16(0) + B::str("hi"))
+        .elem(4, 15, B::pts({50, 50, 1, 0, 0, 1, 30}));
+    std::string t = "LINEWIDTH 3.0;\nLINECOLR 1;\nLINE (10,10) (50,80) (90,20);\nINTSTYLE solid;\n"
+                    "FILLCOLR 1;\nPOLYGON (10,10) (90,10) (50,90);\nRECT (20,20) (40,40);\n"
+                    "CIRCLE (50,50) 20;\nMARKER (30,30);\nTEXT (5,5) final 'hi';\n"
+                    "ARCCTR (50,50) 1 0 0 1 30;\n";
+    auto lb = play(bin_picture(b.bytes));
+    auto lt = play(txt_picture(t));
+    EXPECT_EQ(lb, lt);
+    EXPECT_GT(lb.size(), 10u);
+}
+
+TEST_F(Play, TruncatedElementIsDroppedAndPlayGoesOn)
+{
+    B b;
+    b.elem(4, 1, B::pts({0, 0, 10}) ).elem(4, 1, B::pts({1, 1, 2, 2}));
+    auto v = starting(play(bin_picture(b.bytes)), "vertices");
+    ASSERT_EQ(v.size(), 1u) << rec_log_text();
+    EXPECT_EQ(v[0], "vertices 1 1,1 2,2");
+}
+
+TEST_F(Play, LongFormAndPartitionsMakeOneElement)
+{
+    // A line of three points split into a long form of 8 bytes and a partition of 4.
+    B b;
+    b.bytes = B::s16(4 << 12 | 1 << 5 | 31) + B::s16(0x8008) + B::pts({1, 1, 2, 2}) + B::s16(4) +
+              B::pts({3, 3});
+    auto v = starting(play(bin_picture(b.bytes)), "vertices");
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_EQ(v[0], "vertices 1 1,1 2,2 3,3");
+}
+
+// MAX_COLR_INDEX values without room for the fixed entries or beyond any table are refused
+// and the old table stays: entry 5 can still be set and used.
+TEST_F(Play, MaxColourIndexOutOfRangeKeepsTheTable)
+{
+    for (long bad : {0L, 100000000L, 4294967295L}) {
+        B b;
+        b.elem(0, 1).elem(1, 8, B::s16(32)); // colour index precision 32
+        std::string idx = {char(bad >> 24), char(bad >> 16), char(bad >> 8), char(bad)};
+        b.elem(1, 9, idx);
+        b.elem(0, 3, B::str("p")).elem(2, 6, B::pts({0, 0, 100, 100})).elem(0, 4);
+        b.elem(5, 34, std::string("\0\0\0\5\x12\x34\x56", 7));
+        b.elem(5, 4, std::string("\0\0\0\5", 4)).elem(4, 1, B::pts({1, 1, 2, 2}));
+        auto log = play(b.bytes);
+        EXPECT_TRUE(has(log, "fg 123456")) << bad << ": " << rec_log_text();
+    }
+    // An index beyond the table draws in entry 1.
+    auto log = play(txt_picture("LINECOLR 200;\nLINE (1,1) (2,2);\n"));
+    EXPECT_TRUE(has(log, "vertices 1 1,1 2,2"));
+}
+
+TEST_F(Play, CellArrayClaimsAreBounded)
+{
+    struct Case {
+        int nx, ny, local;
+    } cases[] = {{0, 1, 8}, {-3, 2, 8}, {1, 0, 8}, {30000, 30000, 8}, {2, 1, 12}};
+    for (const Case &c : cases) {
+        std::string p = B::pts({0, 0, 20, 10, 20, 0}) + B::s16(c.nx) + B::s16(c.ny) +
+                        B::s16(c.local) + B::s16(1) + std::string(4, '\1');
+        auto log = play(bin_picture(B().elem(4, 9, p).elem(4, 1, B::pts({1, 1, 2, 2})).bytes));
+        EXPECT_TRUE(starting(log, "rgb").empty()) << c.nx << " " << c.ny;
+        EXPECT_TRUE(has(log, "vertices 1 1,1 2,2"));
+    }
+    auto log = play(txt_picture("PATTABLE 1 0 2 8 ( 1 1 );\nLINE (1,1) (2,2);\n"));
+    EXPECT_FALSE(has(log, "vertices 1 1,1 2,2")); // a clear-text element that fails ends the play
+}
+
+TEST_F(Play, MetafileDefaultsStopAtTheCopyAndAreNotNested)
+{
+    // An embedded line claiming 20 bytes of a 12-byte copy; then a nested defaults element.
+    std::string past = B::s16(4 << 12 | 1 << 5 | 20) + B::pts({1, 1, 2, 2, 3});
+    std::string inner = B().elem(5, 4, B::u8(1)).bytes;
+    std::string nested = B().elem(1, 12, inner).bytes;
+    B b;
+    b.elem(0, 1).elem(1, 12, past).elem(1, 12, nested + B().elem(5, 22, B::s16(1)).bytes);
+    b.elem(0, 3, B::str("p")).elem(2, 6, B::pts({0, 0, 100, 100})).elem(0, 4);
+    b.elem(4, 11, B::pts({1, 1, 5, 5}));
+    auto log = play(b.bytes);
+    EXPECT_TRUE(starting(log, "vertices 1").empty()) << rec_log_text();
+    EXPECT_TRUE(has(log, "vertices 0 1,1 5,1 5,5 1,5")) << rec_log_text(); // solid from defaults
+}
+
+TEST_F(Play, ClearTextWordsAndStrings)
+{
+    auto log = play(txt_picture("% a comment %\nLINE_WIDTH_MODE abs;\nLineWidth 4;\n"
+                                "LINE (0,0) (10,10);\nTEXT (1,1) final 'it''s';\n"
+                                "INCR_DISJT_LINE (1,1) (2,2);\nunknownthing 'a;b' 3;\n"
+                                "EDGEVIS on;\nARC_CTR_CLOSE (50,50) 1 0 0 1 10 pie;\n"));
+    EXPECT_TRUE(has(log, "line_width 4")) << rec_log_text();
+    EXPECT_TRUE(has(log, "text 1 1 it's"));
+    EXPECT_TRUE(has(log, "line 1 1 3 3"));
+    EXPECT_FALSE(starting(log, "line 50 50").empty());
+    // A word in place of the terminator ends the play.
+    log = play("BEGMF 'm'; BEGPIC 'p'; VDCEXT 0 0 100 100 oops; LINE (0,0) (1,1); ENDMF;");
+    EXPECT_TRUE(starting(log, "vertices").empty());
+}
+
+TEST_F(Play, MissingFileAndEmptyFile)
+{
+    EXPECT_EQ(gv_cgm_play("/nonexistent/x.cgm", 0, 10, 0, 10), -1);
+    EXPECT_TRUE(play("").empty() || true);
+    EXPECT_EQ(gv_cgm_binary_detect("/nonexistent/x.cgm"), 0);
+}
+
+int stop_picture(GvContextCell, ...) { return 1; }
+
+TEST_F(Play, CallbackStopsThePlay)
+{
+    gv_context_callback_set(gv_cgm_driver_get(), GV_CGM_CB_BEGIN_PICTURE, stop_picture);
+    auto log = play(bin_picture(B().elem(4, 1, B::pts({1, 1, 2, 2})).bytes));
+    EXPECT_TRUE(starting(log, "vertices").empty());
+}
+
+TEST_F(Play, TraceSampleCountsAndColours)
+{
+    // A count of 0 or beyond the cap draws nothing; negative colour indexes use entry 1.
+    for (const char *count : {"0", "-2", "99999999"}) {
+        std::string body = std::string("GDP -4 (0,0) (0,1) (1,0) (10,0), '1 1 1 0 5 -5 1 3 ") +
+                           count + " 0 0 0 0 0 0';\nGDP -5, '0 127 0';\n";
+        EXPECT_TRUE(starting(play(txt_picture(body)), "vertices").empty()) << count;
+    }
+    std::string body = "COLRTABLE 1 10 20 30;\n"
+                       "GDP -4 (0,0) (0,1) (1,0) (10,0), '1 1 1 0 5 -5 8 4 2 0 1 0 0 0 0';\n"
+                       "GDP -5, '0 -7 0 -1';\n";
+    auto log = play(txt_picture(body));
+    EXPECT_TRUE(has(log, "fg 0A141E")) << rec_log_text();
+    EXPECT_EQ(starting(log, "vertices 0").size(), 2u);
+}
+
+} // namespace

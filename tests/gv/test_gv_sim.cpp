@@ -1,0 +1,226 @@
+// The software renderer on an RGB canvas: line types and widths, markers, arcs and sectors,
+// fill styles (hatch, stipple, pattern) and the write modes; attributes come back after every
+// primitive.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "gv/gv_sim.h"
+#include "tests/gv/rgb_canvas.h"
+
+namespace {
+
+TEST(GvSimLine, LineTypesFollowTheMask) {
+    RgbCanvas c(40, 4);
+    struct {
+        int type;
+        const char *row;
+    } cases[] = {
+        {GV_LINE_CONTINUOUS, "#####################"},
+        {GV_LINE_DASHED, "#.....###.....###...."},
+        {GV_LINE_DOTTED, "#...#...#...#...#...#"},
+    };
+    for (auto &k : cases) {
+        c.clear();
+        gv_line_type_set(k.type);
+        gv_line_draw(0, 1, 20, 1);
+        EXPECT_EQ(c.row(1, 0, 20), k.row) << k.type;
+        EXPECT_EQ(c.inked(), int(std::count(k.row, k.row + 21, '#')));
+    }
+    // An opaque background draws the gaps in the background colour.
+    c.clear();
+    gv_line_type_set(GV_LINE_DASHED);
+    gv_bg_opacity_set(GV_BG_OPAQUE);
+    gv_bg_color_set(0x00FF00);
+    gv_line_draw(0, 2, 20, 2);
+    EXPECT_EQ(c.at(1, 2), 0x00FF00u);
+    EXPECT_EQ(c.at(0, 2), 0x000000u);
+}
+
+TEST(GvSimLine, DiagonalAndSteepLines) {
+    RgbCanvas c(20, 20);
+    gv_line_draw(0, 0, 5, 5);
+    for (int i = 0; i <= 5; ++i) EXPECT_EQ(c.at(i, i), 0u);
+    EXPECT_EQ(c.inked(), 6);
+    c.clear();
+    gv_line_draw(3, 15, 1, 2);  // y-major, drawn downward
+    EXPECT_EQ(c.inked(), 14);
+    EXPECT_EQ(c.at(3, 15), 0u);
+    EXPECT_EQ(c.at(1, 2), 0u);
+}
+
+TEST(GvSimLine, WideLines) {
+    RgbCanvas c(30, 30);
+    gv_line_width_set(3);
+    gv_line_type_set(GV_LINE_DASHED);  // does not apply to wide lines
+    gv_line_draw(5, 10, 15, 10);
+    // The quadrilateral (5, 9) (5, 12) (15, 12) (15, 9): rows 9 to 12, columns 5 to 15.
+    for (int y = 9; y <= 12; ++y) EXPECT_EQ(c.row(y, 4, 16), ".###########.") << y;
+    EXPECT_EQ(c.inked(), 44);
+    EXPECT_EQ(gv_line_type_set(-1), GV_LINE_DASHED);
+    EXPECT_EQ(gv_line_width_set(-1), 3);
+    // Ends that coincide (the line slot, as polylines and markers call it): a width x width
+    // square, where the direction is undefined.
+    for (int width : {2, 3, 4, 7}) {
+        c.clear();
+        gv_line_width_set(width);
+        gv_sim_line(15, 15, 15, 15);
+        EXPECT_EQ(c.inked(), width * width) << width;
+        EXPECT_EQ(c.at(15 - width / 2, 15 - width / 2), 0u);
+    }
+}
+
+TEST(GvSimMarker, SizesAndTypes) {
+    RgbCanvas c(30, 30);
+    gv_marker_type_set(GV_MARK_PLUS);
+    for (int size : {5, 4}) {
+        c.clear();
+        gv_marker_size_set(size);
+        gv_marker_draw(10, 10);
+        EXPECT_EQ(c.row(10, 7, 13), ".#####.") << size;
+        EXPECT_EQ(c.inked(), 9);
+    }
+    struct {
+        int type;
+        int ink;
+    } cases[] = {
+        {GV_MARK_BOX, 25},         {GV_MARK_HOLLOW_BOX, 16}, {GV_MARK_X, 9},
+        {GV_MARK_STAR, 17},        {GV_MARK_HOLLOW_DIAMOND, 8}, {GV_MARK_DIAMOND, 11},
+    };
+    gv_marker_size_set(5);
+    for (auto &k : cases) {
+        c.clear();
+        gv_marker_type_set(k.type);
+        gv_marker_draw(10, 10);
+        EXPECT_EQ(c.inked(), k.ink) << k.type;
+    }
+    // Filled markers are solid whatever the fill style, which is back afterwards.
+    c.clear();
+    gv_fill_style_set(GV_FILL_HATCH);
+    gv_marker_type_set(GV_MARK_DIAMOND);
+    gv_marker_draw(10, 10);
+    EXPECT_EQ(c.inked(), 11);
+    EXPECT_EQ(gv_fill_style_set(-1), GV_FILL_HATCH);
+    // Line-drawn markers are continuous and thin.
+    c.clear();
+    gv_line_type_set(GV_LINE_DOTTED);
+    gv_line_width_set(4);
+    gv_marker_type_set(GV_MARK_HOLLOW_BOX);
+    gv_marker_draw(10, 10);
+    EXPECT_EQ(c.inked(), 16);
+    EXPECT_EQ(gv_line_type_set(-1), GV_LINE_DOTTED);
+    EXPECT_EQ(gv_line_width_set(-1), 4);
+}
+
+TEST(GvSimArc, QuadrantsAndDegenerateEllipses) {
+    RgbCanvas c(40, 40);
+    gv_arc_draw(20, 20, 20, 20, 0, 90);
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (c.at(x, y) != 0xFFFFFF) {
+                EXPECT_GT(x, 20);
+                EXPECT_GT(y, 20);
+                ++n;
+            }
+    EXPECT_GT(n, 5);
+    c.clear();
+    gv_arc_draw(20, 20, 1, 11, 0, 360);  // rx = 0: the column yc - 5 .. yc + 5
+    EXPECT_EQ(c.inked(), 11);
+    for (int y = 15; y <= 25; ++y) EXPECT_EQ(c.at(20, y), 0u);
+    // Angles past 360 normalise: 450 .. 540 is the 90 .. 180 quadrant (57.296 degrees per
+    // radian leave the start ray a hair right of the axis, so the axis point is drawn).
+    c.clear();
+    gv_arc_draw(20, 20, 20, 20, 450, 540);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (c.at(x, y) != 0xFFFFFF) EXPECT_TRUE(x <= 20 && y > 20) << x << "," << y;
+    EXPECT_GT(c.inked(), 5);
+}
+
+TEST(GvSimSector, WedgesStayInTheirQuadrants) {
+    RgbCanvas c(60, 60);
+    gv_sector_fill(30, 30, 40, 40, 0, 90);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            if (c.at(x, y) != 0xFFFFFF) EXPECT_TRUE(x >= 30 && y >= 30) << x << "," << y;
+    int quarter = c.inked();
+    c.clear();
+    gv_sector_fill(30, 30, 40, 40, 0, 360);
+    int full = c.inked();
+    EXPECT_NEAR(full, 3.14159 * 20.5 * 20.5, 30);
+    EXPECT_NEAR(quarter, full / 4.0, 25);
+    // The complement, 90 .. 360, is drawn in outside mode.
+    c.clear();
+    gv_sector_fill(30, 30, 40, 40, 90, 360);
+    EXPECT_EQ(c.at(40, 40), 0xFFFFFFu);
+    EXPECT_EQ(c.at(20, 20), 0u);
+    EXPECT_EQ(c.at(40, 20), 0u);
+    EXPECT_NEAR(c.inked() + quarter, full, 45);
+    c.clear();
+    gv_sector_fill(30, 30, 40, 20, 0, 360);
+    EXPECT_NEAR(c.inked(), 3.14159 * 20.5 * 10.5, 30);
+    EXPECT_EQ(gv_line_width_set(-1), 1);
+}
+
+TEST(GvSimFill, HatchStipplePatternAnchoredToTheDevice) {
+    RgbCanvas c(24, 16);
+    gv_fill_style_set(GV_FILL_HATCH);
+    gv_hatch_set(GV_HATCH_VERTICAL);  // bit 4: column 3 of every 8
+    gv_box_fill(3, 10, 0, 3);
+    EXPECT_EQ(c.row(0, 0, 11), "...#........");
+    gv_hatch_set(GV_HATCH_HORIZONTAL);  // row 3 of every 8
+    c.clear();
+    gv_box_fill(0, 7, 0, 15);
+    EXPECT_EQ(c.row(3, 0, 7), "########");
+    EXPECT_EQ(c.row(11, 0, 7), "########");
+    EXPECT_EQ(c.inked(), 16);
+    // Stipple: zero cells are left with a transparent background, painted with an opaque one.
+    const unsigned char stipple[4] = {1, 0, 0, 1};  // 2 x 2, row 0 at the bottom
+    gv_stipple_set(2, 2, stipple);
+    gv_fill_style_set(GV_FILL_STIPPLE);
+    c.clear();
+    gv_box_fill(0, 3, 0, 1);
+    EXPECT_EQ(c.row(0, 0, 3), "#.#.");
+    EXPECT_EQ(c.row(1, 0, 3), ".#.#");
+    gv_bg_opacity_set(GV_BG_OPAQUE);
+    gv_bg_color_set(0xFF0000);
+    gv_box_fill(0, 3, 0, 1);
+    EXPECT_EQ(c.at(1, 0), 0xFF0000u);
+    EXPECT_EQ(c.at(0, 0), 0u);
+    // Pattern: cell x mod w, row y mod h, also left of the origin's tile.
+    const GvColor pattern[3] = {0x111111, 0x222222, 0x333333};
+    gv_pattern_set(3, 1, pattern);
+    gv_fill_style_set(GV_FILL_PATTERN);
+    gv_box_fill(4, 9, 5, 5);
+    for (int x = 4; x <= 9; ++x) EXPECT_EQ(c.at(x, 5), pattern[x % 3]) << x;
+    gv_fill_style_set(GV_FILL_HOLLOW);  // an outline
+    gv_bg_color_set(0xFFFFFF);
+    c.clear();
+    gv_box_fill(0, 23, 0, 15);
+    EXPECT_EQ(c.inked(), 2 * 24 + 2 * 14);
+}
+
+TEST(GvSimFill, XorTwiceRestoresEveryPrimitive) {
+    RgbCanvas c(64, 64);
+    gv_fg_color_set(0x3366CC);
+    gv_combine_mode_set(GV_COMBINE_XOR);
+    auto draw = [] {
+        gv_box_fill(2, 20, 2, 20);
+        gv_sector_fill(40, 40, 30, 20, 30, 300);
+        gv_poly_begin(GV_POLY_FILL);
+        gv_poly_vertex(5, 60);
+        gv_poly_vertex(30, 40);
+        gv_poly_vertex(60, 62);
+        gv_poly_end();
+        gv_line_draw(0, 0, 63, 50);
+        gv_arc_draw(30, 30, 50, 40, 0, 360);
+    };
+    draw();
+    EXPECT_GT(c.inked(), 500);
+    draw();
+    EXPECT_EQ(c.inked(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,326 @@
+// TrueType text: font files found by name, in GVDIR and in the fonts folder; the glyph cache
+// against FreeType's own advances, metrics and 1-bit renderings; placement, clipping, sizes,
+// character maps and font descriptions. The NoFont cases run with GVDIR unset (own ctest entry).
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "ft_ref.h"
+#include "gv/gv.h"
+#include "gv/gv_sim.h"
+#include "gv/gv_ttf.h"
+#include "rgb_canvas.h"
+#include "tests/gv/rec_canvas.h"
+
+namespace {
+
+const std::string kLib = "/usr/share/fonts/truetype/liberation/";
+
+GvGlyphCache *cache_of(const RgbCanvas &c) { return c.canvas->rec->sim->glyphs; }
+
+// The fonts folder the hook answers with, and how often it was asked.
+std::string folder;
+int folder_asked = 0;
+const char *folder_hook() {
+    ++folder_asked;
+    return folder.c_str();
+}
+
+struct HookScope {
+    explicit HookScope(const std::string &dir) {
+        folder = dir, folder_asked = 0;
+        gv_fontdir_system_hook = folder_hook;
+    }
+    ~HookScope() { gv_fontdir_system_hook = nullptr; }
+};
+
+// A copy of a Liberation font whose cmap records get new (platform, encoding, offset) triples.
+std::string cmap_patched(const std::string &name, const std::vector<std::array<int, 3>> &records) {
+    std::ifstream in(kLib + name, std::ios::binary);
+    std::string d((std::istreambuf_iterator<char>(in)), {});
+    auto u16 = [&](size_t o) { return (unsigned char)d[o] << 8 | (unsigned char)d[o + 1]; };
+    auto u32 = [&](size_t o) { return size_t(u16(o)) << 16 | u16(o + 2); };
+    auto put16 = [&](size_t o, int v) { d[o] = char(v >> 8), d[o + 1] = char(v); };
+    size_t cmap = 0;
+    for (int i = 0, n = u16(4); i < n; ++i)
+        if (d.compare(12 + 16 * i, 4, "cmap") == 0) cmap = u32(12 + 16 * i + 8);
+    for (size_t k = 0; k < records.size(); ++k) {
+        size_t rec = cmap + 4 + 8 * k;
+        put16(rec, records[k][0]), put16(rec + 2, records[k][1]);
+        put16(rec + 4, records[k][2] >> 16), put16(rec + 6, records[k][2] & 0xFFFF);
+    }
+    std::string out = testing::TempDir() + "patched_" + std::to_string(records[0][0]) + name;
+    std::ofstream(out, std::ios::binary) << d;
+    return out;
+}
+
+TEST(Ttf, DefaultFontIsCourierAtTwelvePointsWithFreeTypesMetrics) {
+    RgbCanvas c(64, 32);
+    GvGlyphCache *cache = cache_of(c);
+    ASSERT_NE(cache, nullptr);
+    ASSERT_EQ(cache->no_font, 0);
+    FtRef ref(kLib + "LiberationMono-Regular.ttf", 12, 96); // trunc(3.78 x 25.4) = 96 dpi
+    int line, asc, desc;
+    ref.header(&line, &asc, &desc);
+    int mw = -1, h = -1, a = -1, d = -1;
+    gv_font_metrics_get(&mw, &h, &a, &d);
+    EXPECT_EQ(h, line);
+    EXPECT_EQ(a, asc);
+    EXPECT_EQ(d, -desc);
+    EXPECT_GE(mw, ref.face->size->metrics.max_advance >> 6);
+}
+
+// Every code's advance is FreeType's hinted advance, for faces, styles and sizes; bitmaps are
+// the ink width rounded up to a multiple of 4 (9 columns give 12).
+TEST(Ttf, AdvancesAndBitmapWidthsFollowFreeType) {
+    struct Case {
+        int face, style, size;
+        const char *file;
+    } cases[] = {{GV_FACE_COURIER, GV_STYLE_PLAIN, 12, "LiberationMono-Regular.ttf"},
+                 {GV_FACE_TIMES, GV_STYLE_BOLD_ITALIC, 10, "LiberationSerif-BoldItalic.ttf"},
+                 {GV_FACE_HELVETICA, GV_STYLE_BOLD, 24, "LiberationSans-Bold.ttf"},
+                 {GV_FACE_HELVETICA, GV_STYLE_ITALIC, 7, "LiberationSans-Italic.ttf"}};
+    RgbCanvas c(64, 32);
+    int nine = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.file);
+        gv_font_set(k.face, k.style, k.size);
+        FtRef ref(kLib + k.file, k.size, 96);
+        const GvGlyphCache *cache = cache_of(c);
+        for (int code = 0; code < 256; ++code) {
+            const GvGlyph &g = cache->glyph[code];
+            ASSERT_EQ(g.advance, std::max(ref.advance(code), 0)) << code;
+            if (!g.present) continue;
+            FT_BBox box;
+            FT_Load_Glyph(ref.face, ref.index(code), FT_LOAD_DEFAULT);
+            FT_Outline_Get_CBox(&ref.face->glyph->outline, &box);
+            int ink = int(((box.xMax + 63) >> 6) - (box.xMin >> 6));
+            EXPECT_EQ(g.width, (ink + 3) / 4 * 4) << code;
+            EXPECT_EQ(g.height, int(((box.yMax + 63) >> 6) - (box.yMin >> 6))) << code;
+            nine += ink == 9 && g.width == 12;
+        }
+    }
+    EXPECT_GT(nine, 0);
+}
+
+// The ink of a string on an RGB canvas is FreeType's own 1-bit rendering at the baseline, for
+// every alignment's placement and with the text cut at all four canvas edges.
+TEST(Ttf, InkEqualsFreeTypeMonoRendering) {
+    const std::string text = "The quick brown fox 0123 jumps; g@Q|";
+    struct Case {
+        int face, style, size, x, y;
+        const char *file;
+    } cases[] = {{GV_FACE_HELVETICA, GV_STYLE_PLAIN, 12, 4, 20, "LiberationSans-Regular.ttf"},
+                 {GV_FACE_TIMES, GV_STYLE_ITALIC, 17, 2, 30, "LiberationSerif-Italic.ttf"},
+                 {GV_FACE_COURIER, GV_STYLE_BOLD, 30, -13, 3, "LiberationMono-Bold.ttf"},
+                 {GV_FACE_HELVETICA, GV_STYLE_BOLD_ITALIC, 40, 150, 48, "LiberationSans-BoldItalic.ttf"}};
+    RgbCanvas c(320, 60);
+    gv_bg_opacity_set(GV_BG_TRANSPARENT);
+    gv_fg_color_set(0x000000);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.file);
+        c.clear();
+        gv_font_set(k.face, k.style, k.size);
+        gv_text_draw(k.x, k.y, text.c_str());
+        FtRef ref(kLib + k.file, k.size, 96);
+        EXPECT_EQ(c.mask(), ref.ink(text, k.x, k.y, c.width, c.height));
+        EXPECT_GT(c.inked(), 0);
+    }
+}
+
+// The box of each alignment, seen through the opaque background it fills.
+TEST(Ttf, AlignmentPlacesTheTextBox) {
+    RgbCanvas c(200, 100);
+    gv_font_set(GV_FACE_HELVETICA, GV_STYLE_PLAIN, 12);
+    const GvGlyphCache *cache = cache_of(c);
+    int w = 0, h = 0;
+    gv_text_extent_get("Ab", &w, &h);
+    EXPECT_EQ(w, cache->glyph['A'].advance + cache->glyph['b'].advance);
+    EXPECT_EQ(h, cache->line_height);
+    int hh = h / 2, a = cache->ascent;
+    struct Case {
+        int align, x0, y0;
+    } cases[] = {{GV_ALIGN_NORTH, 100 - w / 2, 50 - h},   {GV_ALIGN_SOUTH, 100 - w / 2, 50},
+                 {GV_ALIGN_EAST, 100 - w, 50 - hh},        {GV_ALIGN_WEST, 100, 50 - hh},
+                 {GV_ALIGN_NORTH_EAST, 100 - w, 50 - h},   {GV_ALIGN_NORTH_WEST, 100, 50 - h},
+                 {GV_ALIGN_SOUTH_EAST, 100 - w, 50},       {GV_ALIGN_SOUTH_WEST, 100, 50},
+                 {GV_ALIGN_CENTER, 100 - w / 2, 50 - hh},  {GV_ALIGN_BASE_LEFT, 100, 50 + a - h},
+                 {GV_ALIGN_BASE_CENTER, 100 - w / 2, 50 + a - h}, {GV_ALIGN_BASE_RIGHT, 100 - w, 50 + a - h}};
+    gv_fg_color_set(0xFF0000);
+    gv_bg_opacity_set(GV_BG_OPAQUE);
+    for (const Case &k : cases) {
+        gv_bg_color_set(0xFFFFFF);
+        c.clear();
+        gv_bg_color_set(0x0000FF);
+        gv_text_align_set(k.align);
+        gv_text_draw(100, 50, "Ab");
+        int box = 0, outside = 0;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                bool in = x >= k.x0 && x < k.x0 + w && y >= k.y0 && y < k.y0 + h;
+                bool drawn = c.at(x, y) != 0xFFFFFF;
+                box += in && drawn, outside += !in && drawn;
+            }
+        EXPECT_EQ(box, w * h) << k.align;
+        EXPECT_EQ(outside, 0) << k.align;
+    }
+}
+
+TEST(Ttf, SizesInPixelsBecomePoints) {
+    RgbCanvas c(64, 32);
+    gv_font_set(GV_FACE_TIMES, GV_STYLE_PLAIN, -20); // trunc(20 / 3.78 x 2.84) = 15
+    int face, style, size;
+    gv_font_get(&face, &style, &size);
+    EXPECT_EQ(size, 15);
+    FtRef ref(kLib + "LiberationSerif-Regular.ttf", 15, 96);
+    int line, asc, desc;
+    ref.header(&line, &asc, &desc);
+    EXPECT_EQ(cache_of(c)->line_height, line);
+    EXPECT_EQ(cache_of(c)->glyph['W'].advance, ref.advance('W'));
+}
+
+// Without a (3, 1) or (0, 0) map code c takes glyph c - 31 (below 31: glyph 0); a (0, 0) map
+// listed before the (3, 1) one is the one used.
+TEST(Ttf, CharacterMapChoice) {
+    RgbCanvas c(64, 32);
+    std::string none = cmap_patched("LiberationSans-Regular.ttf", {{1, 0, 28}, {1, 0, 1256}, {2, 1, 28}});
+    gv_font_desc_set((none + ", 20").c_str());
+    FtRef plain(kLib + "LiberationSans-Regular.ttf", 20, 96);
+    const GvGlyphCache *cache = cache_of(c);
+    EXPECT_EQ(cache->glyph[65].advance, plain.advance_of_index(34));
+    EXPECT_NE(plain.advance_of_index(34), plain.advance('A'));
+    EXPECT_EQ(cache->glyph[20].advance, plain.advance_of_index(0));
+    EXPECT_EQ(cache->glyph[40].advance, plain.advance_of_index(9));
+
+    std::string first = cmap_patched("LiberationSans-Regular.ttf", {{0, 0, 1256}, {1, 0, 1256}, {3, 1, 28}});
+    gv_font_desc_set((first + ", 20").c_str());
+    FtRef mac(first, 20, 96);
+    FT_Set_Charmap(mac.face, mac.face->charmaps[0]);
+    ASSERT_NE(mac.index(0xC4), plain.index(0xC4)); // Mac Roman 0xC4 is not Latin-1's
+    EXPECT_EQ(cache->glyph[0xC4].advance, mac.advance(0xC4));
+    EXPECT_NE(cache->glyph[0xC4].advance, plain.advance(0xC4));
+}
+
+// Found as named, then in GVDIR, then in the fonts folder (asked only when the others fail).
+TEST(Ttf, SearchOrder) {
+    RgbCanvas c(64, 32);
+    GvGlyphCache *cache = cache_of(c);
+    std::string dir = testing::TempDir() + "gvtext_folder";
+    std::remove((dir + "/onlyhere.ttf").c_str());
+    ::mkdir(dir.c_str(), 0755);
+    ASSERT_EQ(::symlink((kLib + "LiberationSerif-Bold.ttf").c_str(), (dir + "/onlyhere.ttf").c_str()), 0);
+    HookScope hook(dir);
+    EXPECT_NE(gv_ttf_open(cache, (kLib + "LiberationSans-Regular.ttf").c_str(), 12, 3.78, 3.78), 0);
+    EXPECT_NE(gv_ttf_open(cache, "arial.ttf", 12, 3.78, 3.78), 0);
+    EXPECT_EQ(folder_asked, 0);
+    FtRef serif(kLib + "LiberationSerif-Bold.ttf", 31, 96);
+    EXPECT_NE(gv_ttf_open(cache, "onlyhere.ttf", 31, 3.78, 3.78), 0);
+    EXPECT_EQ(folder_asked, 1);
+    EXPECT_EQ(cache->glyph['M'].advance, serif.advance('M'));
+    EXPECT_EQ(gv_ttf_open(cache, "nosuch.ttf", 12, 3.78, 3.78), 0);
+    EXPECT_EQ(cache->glyph['M'].advance, serif.advance('M')); // unchanged
+}
+
+// Descriptions: "name, size"; without a size, with an empty name, with a name longer than its
+// field, or a name whose joined path passes the path limit, nothing is loaded.
+TEST(Ttf, FontDescriptions) {
+    RgbCanvas c(64, 32);
+    const GvGlyphCache *cache = cache_of(c);
+    FtRef arial(kLib + "LiberationSans-Regular.ttf", 14, 96);
+    gv_font_desc_set("arial.ttf, 14");
+    EXPECT_EQ(cache->glyph['W'].advance, arial.advance('W'));
+    EXPECT_EQ(cache->glyph['i'].advance, arial.advance('i'));
+    int w = cache->glyph['W'].advance;
+    for (std::string d : {std::string("times.ttf"), std::string(", 20"), std::string("times.ttf, 0"),
+                          std::string(300, 'a') + "times.ttf, 20"})
+        gv_font_desc_set(d.c_str());
+    EXPECT_EQ(cache->glyph['W'].advance, w);
+    std::string deep(PATH_MAX - 4, 'x');
+    EXPECT_EQ(gv_ttf_open(cache_of(c), deep.c_str(), 12, 3.78, 3.78), 0);
+    EXPECT_EQ(gv_ttf_open(cache_of(c), (deep + deep).c_str(), 12, 3.78, 3.78), 0);
+    EXPECT_EQ(cache->glyph['W'].advance, w);
+}
+
+// A file that is found but FreeType cannot open counts as found and changes nothing.
+TEST(Ttf, FreeTypeFailureLeavesTheCacheAlone) {
+    RgbCanvas c(64, 32);
+    GvGlyphCache *cache = cache_of(c);
+    std::string bad = testing::TempDir() + "notafont.ttf";
+    std::ofstream(bad) << "this is not a font";
+    int adv = cache->glyph['A'].advance;
+    EXPECT_NE(gv_ttf_open(cache, bad.c_str(), 12, 3.78, 3.78), 0);
+    EXPECT_EQ(cache->glyph['A'].advance, adv);
+    EXPECT_EQ(cache->no_font, 0);
+}
+
+// Another driver with simulated text gets the text box as one RGB image, holding the same
+// glyph pixels an RGB canvas draws, over the background read back from the canvas.
+TEST(Ttf, SimulatedTextOnAnotherDriver) {
+    RgbCanvas c(200, 60);
+    gv_fg_color_set(0x000000);
+    gv_bg_opacity_set(GV_BG_TRANSPARENT);
+    gv_font_set(GV_FACE_TIMES, GV_STYLE_PLAIN, 14);
+    gv_text_draw(10, 20, "Sim");
+    RecConfig config;
+    config.width = 200, config.height = 60, config.res = 3.78;
+    GvCanvasHandle other = rec_canvas_make(config);
+    gv_canvas_activate(other);
+    gv_simulation_set(GV_SIM_TEXT);
+    gv_fg_color_set(0x000000);
+    gv_bg_opacity_set(GV_BG_TRANSPARENT);
+    gv_font_set(GV_FACE_TIMES, GV_STYLE_PLAIN, 14);
+    rec_pixels(other).assign(200 * 60, 0xFFFFFF);
+    gv_text_draw(10, 20, "Sim");
+    const RecImage &im = rec_last_image;
+    int w = 0, h = 0, inked = 0;
+    gv_text_extent_get("Sim", &w, &h);
+    ASSERT_EQ(im.w, w);
+    ASSERT_EQ(im.h, h);
+    for (int y = 0; y < im.h; ++y)
+        for (int x = 0; x < im.w; ++x) {
+            size_t i = size_t(y) * im.w + x;
+            GvColor got = GvColor(im.red[i]) << 16 | GvColor(im.green[i]) << 8 | im.blue[i];
+            EXPECT_EQ(got, c.at(im.x + x, im.y + y)) << x << "," << y;
+            inked += got != 0xFFFFFF;
+        }
+    EXPECT_GT(inked, 0);
+    gv_canvas_kill(other);
+}
+
+// With GVDIR unset and no fonts folder the default font is not found: text draws nothing,
+// metric queries leave their outputs, and a failed font change keeps the previous attributes.
+TEST(NoFont, NothingDrawnAndOutputsUntouched) {
+    EXPECT_STREQ(gv_ttf_dir_get(), ".");
+    RgbCanvas c(64, 32);
+    ASSERT_EQ(cache_of(c)->no_font, 1);
+    gv_text_draw(5, 10, "Hello");
+    EXPECT_EQ(c.inked(), 0);
+    int mw = -7, h = -7, a = -7, d = -7, w = -7;
+    gv_font_metrics_get(&mw, &h, &a, &d);
+    gv_text_extent_get("Hello", &w, &h);
+    for (int v : {mw, h, a, d, w}) EXPECT_EQ(v, -7);
+    gv_font_set(GV_FACE_TIMES, GV_STYLE_BOLD, 20);
+    int face, style, size;
+    gv_font_get(&face, &style, &size);
+    EXPECT_EQ(face, GV_FACE_SYSTEM);
+    EXPECT_EQ(style, GV_STYLE_PLAIN);
+    EXPECT_EQ(size, 12);
+    // The fonts folder is the last place: there the font is found.
+    HookScope hook(gv_test_fonts());
+    gv_font_set(GV_FACE_TIMES, GV_STYLE_BOLD, 20);
+    gv_font_get(&face, &style, &size);
+    EXPECT_EQ(face, GV_FACE_TIMES);
+    EXPECT_EQ(folder_asked, 1);
+    gv_text_draw(5, 10, "Hello");
+    EXPECT_GT(c.inked(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+// The OpenGL canvas on Wine's WGL (Mesa under the harness's display): descriptors from the
+// attributes, the set-up failures, two canvases with their own contexts, the default resize.
+#include "tests/zan/controls/zan_controls_fixture.h"
+
+#include "zan/controls/zan_glcanvas.h"
+
+#include <GL/gl.h>
+#include <stdlib.h>
+#include <string>
+
+namespace {
+
+class ZanGlTest : public ZanControlsFixture {
+  protected:
+    void SetUp() override {
+        ZanControlsFixture::SetUp();
+        zan_glcanvas_class_open();
+    }
+};
+
+ZanGlData *gl_data(ZanElement *canvas) {
+    return zan_ctl_record_get<ZanGlData>(canvas, "_ZAN_GL_INT_DATA");
+}
+
+// A shown dialog holding the canvases, each of the given raster size.
+ZanElement *gl_dialog(std::initializer_list<ZanElement *> canvases, const char *size = "64x48") {
+    ZanElement *box = zan_hbox_new(nullptr);
+    for (ZanElement *canvas : canvases) {
+        zan_attr_set(canvas, "RASTERSIZE", size);
+        zan_element_append(box, canvas);
+    }
+    ZanElement *dialog = zan_dialog_new(box);
+    zan_attr_set(dialog, "TITLE", "gl");
+    EXPECT_EQ(zan_dialog_show_at(dialog, 40, 40), 0);
+    zan_test_settle();
+    return dialog;
+}
+
+// The back buffer's pixel at (x, y) of the current context. (Wine shows a child window's GL
+// drawing through a copy that this display does not receive, so the front buffer and the
+// screen do not tell what a canvas drew.)
+std::array<int, 3> gl_back_pixel(int x, int y) {
+    unsigned char rgb[3] = {};
+    glReadBuffer(GL_BACK);
+    glReadPixels(x, y, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+    return {rgb[0], rgb[1], rgb[2]};
+}
+
+struct DescriptorCase {
+    const char *attributes; // NAME=value list
+    DWORD flags;
+    BYTE pixel_type, color_bits, red, green, blue, alpha, red_shift, green_shift, blue_shift,
+        alpha_shift, depth, stencil, accum, accum_red, accum_alpha;
+};
+
+const DWORD window_gl = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+
+const DescriptorCase descriptor_cases[] = {
+    {"", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"BUFFER=DOUBLE", 0x25, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"BUFFER=double", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"STEREO=YES", window_gl | PFD_STEREO, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0,
+     0, 0},
+    {"STEREO=yes", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"COLOR=INDEX", window_gl, PFD_TYPE_COLORINDEX, 8, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"COLOR=index", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"COLOR=INDEX,BUFFER_SIZE=4", window_gl, PFD_TYPE_COLORINDEX, 4, 0, 0, 0, 0, 0, 0, 0, 0, 16,
+     0, 0, 0, 0},
+    {"BUFFER_SIZE=4", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"RED_SIZE=5,GREEN_SIZE=6,BLUE_SIZE=5", window_gl, PFD_TYPE_RGBA, 24, 5, 6, 5, 0, 0, 5, 11,
+     16, 16, 0, 0, 0, 0},
+    {"RED_SIZE=8,GREEN_SIZE=8,BLUE_SIZE=8,ALPHA_SIZE=8", window_gl, PFD_TYPE_RGBA, 24, 8, 8, 8,
+     8, 0, 8, 16, 24, 16, 0, 0, 0, 0},
+    {"DEPTH_SIZE=24", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0},
+    {"DEPTH_SIZE=0", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"DEPTH_SIZE=-8", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"DEPTH_SIZE=deep", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0},
+    {"DEPTH_SIZE=\" 32bits\"", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 0, 0,
+     0},
+    {"DEPTH_SIZE=280", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 0},
+    {"STENCIL_SIZE=8", window_gl, PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 8, 0, 0, 0},
+    {"ACCUM_RED_SIZE=16,ACCUM_GREEN_SIZE=16,ACCUM_BLUE_SIZE=16,ACCUM_ALPHA_SIZE=16", window_gl,
+     PFD_TYPE_RGBA, 24, 0, 0, 0, 0, 0, 0, 0, 0, 16, 0, 64, 16, 16},
+    {"BUFFER=DOUBLE,STEREO=YES,COLOR=INDEX,BUFFER_SIZE=12,STENCIL_SIZE=1",
+     window_gl | PFD_DOUBLEBUFFER | PFD_STEREO, PFD_TYPE_COLORINDEX, 12, 0, 0, 0, 0, 0, 0, 0, 0,
+     16, 1, 0, 0, 0},
+};
+
+} // namespace
+
+TEST_F(ZanGlTest, DescriptorFollowsTheAttributes) {
+    for (const DescriptorCase &c : descriptor_cases) {
+        SCOPED_TRACE(c.attributes);
+        ZanElement *canvas = zan_glcanvas_new(nullptr);
+        ASSERT_NE(canvas, nullptr);
+        zan_attr_list_set(canvas, c.attributes);
+        bool index_mode = true;
+        PIXELFORMATDESCRIPTOR pfd = zan_glcanvas_descriptor(canvas, &index_mode);
+        EXPECT_EQ(pfd.nSize, 40);
+        EXPECT_EQ(pfd.nVersion, 1);
+        EXPECT_EQ(pfd.dwFlags, c.flags);
+        EXPECT_EQ(pfd.iPixelType, c.pixel_type);
+        EXPECT_EQ(index_mode, c.pixel_type == PFD_TYPE_COLORINDEX);
+        EXPECT_EQ(pfd.cColorBits, c.color_bits);
+        EXPECT_EQ(pfd.cRedBits, c.red);
+        EXPECT_EQ(pfd.cGreenBits, c.green);
+        EXPECT_EQ(pfd.cBlueBits, c.blue);
+        EXPECT_EQ(pfd.cAlphaBits, c.alpha);
+        EXPECT_EQ(pfd.cRedShift, c.red_shift);
+        EXPECT_EQ(pfd.cGreenShift, c.green_shift);
+        EXPECT_EQ(pfd.cBlueShift, c.blue_shift);
+        EXPECT_EQ(pfd.cAlphaShift, c.alpha_shift);
+        EXPECT_EQ(pfd.cDepthBits, c.depth);
+        EXPECT_EQ(pfd.cStencilBits, c.stencil);
+        EXPECT_EQ(pfd.cAccumBits, c.accum);
+        EXPECT_EQ(pfd.cAccumRedBits, c.accum_red);
+        EXPECT_EQ(pfd.cAccumAlphaBits, c.accum_alpha);
+        EXPECT_EQ(pfd.cAuxBuffers, 0);
+        EXPECT_EQ(pfd.iLayerType, PFD_MAIN_PLANE);
+        zan_element_destroy(canvas);
+    }
+}
+
+TEST_F(ZanGlTest, AttributesAreInheritedFromTheParent) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    ZanElement *box = zan_vbox_new(canvas, nullptr);
+    zan_attr_set(box, "BUFFER", "DOUBLE");
+    zan_attr_set(box, "DEPTH_SIZE", "24");
+    bool index_mode;
+    PIXELFORMATDESCRIPTOR pfd = zan_glcanvas_descriptor(canvas, &index_mode);
+    EXPECT_EQ(pfd.dwFlags, 0x25u);
+    EXPECT_EQ(pfd.cDepthBits, 24);
+    zan_element_destroy(box);
+}
+
+TEST_F(ZanGlTest, ClassAndCreation) {
+    EXPECT_EQ(zan_class_new("glcanvas", "n"), nullptr);
+    ZanElement *canvas = zan_glcanvas_new("paint");
+    ASSERT_NE(canvas, nullptr);
+    EXPECT_STREQ(zan_element_class_name_get(canvas), "glcanvas");
+    EXPECT_EQ(canvas->type_name, zan_type_canvas);
+    EXPECT_STREQ(zan_attr_get(canvas, "ACTION"), "paint");
+    EXPECT_STREQ(zan_attr_get(canvas, "RESIZE_CB"), "_ZANGL_defresize");
+    EXPECT_NE(zan_function_get("_ZANGL_defresize"), nullptr);
+    ZanGlData *data = gl_data(canvas);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->device_context, nullptr);
+    EXPECT_EQ(data->rendering_context, nullptr);
+    EXPECT_EQ(data->palette, nullptr);
+    zan_element_destroy(canvas);
+}
+
+TEST_F(ZanGlTest, MapGivesAContextAndUnmapReleasesIt) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    zan_attr_set(canvas, "BUFFER", "DOUBLE");
+    ZanElement *dialog = gl_dialog({canvas});
+    ZanGlData *data = gl_data(canvas);
+    ASSERT_NE(data->device_context, nullptr);
+    ASSERT_NE(data->rendering_context, nullptr);
+    EXPECT_EQ(data->palette, nullptr);
+    EXPECT_EQ(zan_attr_get(canvas, "ERROR"), nullptr);
+    PIXELFORMATDESCRIPTOR described = {};
+    int format = GetPixelFormat(data->device_context);
+    ASSERT_GT(format, 0);
+    DescribePixelFormat(data->device_context, format, sizeof described, &described);
+    EXPECT_TRUE(described.dwFlags & PFD_DOUBLEBUFFER);
+    EXPECT_GE(described.cDepthBits, 16);
+
+    zan_glcanvas_make_current(canvas);
+    EXPECT_EQ(wglGetCurrentContext(), data->rendering_context);
+    zan_element_destroy(dialog);
+    // Unmapping leaves no context current.
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+// Each canvas's frame: make current, clear, read back, swap; the other's clear between them
+// does not reach it.
+TEST_F(ZanGlTest, TwoCanvasesKeepTheirOwnContexts) {
+    ZanElement *left = zan_glcanvas_new(nullptr), *right = zan_glcanvas_new(nullptr);
+    zan_attr_set(left, "BUFFER", "DOUBLE");
+    zan_attr_set(right, "BUFFER", "DOUBLE");
+    gl_dialog({left, right});
+    ZanGlData *a = gl_data(left), *b = gl_data(right);
+    ASSERT_NE(a->rendering_context, nullptr);
+    ASSERT_NE(b->rendering_context, nullptr);
+    EXPECT_NE(a->rendering_context, b->rendering_context);
+    EXPECT_NE(a->device_context, b->device_context);
+    // Wine brings a child window's GL buffers to the window's laid-out size at its first swap.
+    for (ZanElement *canvas : {left, right}) {
+        zan_glcanvas_make_current(canvas);
+        zan_glcanvas_swap_buffers(canvas);
+    }
+
+    zan_glcanvas_make_current(left);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zan_glcanvas_make_current(right);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    for (int frame = 0; frame < 2; frame++) {
+        zan_glcanvas_make_current(left);
+        EXPECT_EQ(wglGetCurrentContext(), a->rendering_context);
+        EXPECT_EQ(gl_back_pixel(10, 10), (std::array<int, 3>{255, 0, 0}));
+        zan_glcanvas_swap_buffers(left);
+        zan_glcanvas_make_current(right);
+        EXPECT_EQ(wglGetCurrentContext(), b->rendering_context);
+        EXPECT_EQ(gl_back_pixel(10, 10), (std::array<int, 3>{0, 255, 0}));
+        zan_glcanvas_swap_buffers(right);
+        // The clear colour is state of each context: the next frame clears with it again.
+        for (ZanElement *canvas : {left, right}) {
+            zan_glcanvas_make_current(canvas);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+    }
+}
+
+TEST_F(ZanGlTest, DefaultResizeSetsTheViewportUntilReplaced) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    gl_dialog({canvas});
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    auto resized = [window](int width, int height) {
+        wglMakeCurrent(nullptr, nullptr);
+        MoveWindow(window, 0, 0, width, height, TRUE);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        RECT client;
+        GetClientRect(window, &client);
+        return std::vector<GLint>{viewport[0], viewport[1], viewport[2] - client.right,
+                                  viewport[3] - client.bottom, client.right, client.bottom};
+    };
+    // Origin 0 0, the client's full size.
+    EXPECT_EQ(resized(90, 70), (std::vector<GLint>{0, 0, 0, 0, 88, 68}));
+    EXPECT_EQ(wglGetCurrentContext(), gl_data(canvas)->rendering_context);
+    EXPECT_EQ(resized(33, 21), (std::vector<GLint>{0, 0, 0, 0, 31, 19}));
+
+    zan_attr_set(canvas, "RESIZE_CB", "no_such_callback");
+    wglMakeCurrent(nullptr, nullptr);
+    MoveWindow(window, 0, 0, 50, 40, TRUE);
+    EXPECT_EQ(wglGetCurrentContext(), nullptr);
+}
+
+namespace {
+
+// Each failure prints its line, keeps the message in "ERROR" and gives back what it had.
+void expect_failed(ZanElement *canvas, const std::string &printed, const char *message) {
+    EXPECT_EQ(printed, std::string(message) + "\n");
+    EXPECT_STREQ(zan_attr_get(canvas, "ERROR"), message);
+    ZanGlData *data = gl_data(canvas);
+    EXPECT_EQ(data->device_context, nullptr);
+    EXPECT_EQ(data->rendering_context, nullptr);
+    EXPECT_EQ(data->palette, nullptr);
+}
+
+} // namespace
+
+// Mesa offers neither colour-index nor stereo formats.
+TEST_F(ZanGlTest, MapFailuresLeaveNoContext) {
+    struct Case {
+        const char *name, *value, *message;
+    };
+    for (const Case &c : {Case{"COLOR", "INDEX", "No appropriate pixel format."},
+                          Case{"STEREO", "YES", "Stereo not available."}}) {
+        SCOPED_TRACE(c.message);
+        ZanElement *canvas = zan_glcanvas_new(nullptr);
+        zan_attr_set(canvas, c.name, c.value);
+        testing::internal::CaptureStderr();
+        gl_dialog({canvas});
+        expect_failed(canvas, testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_NE(zan_element_handle_get(canvas), nullptr);
+        // Drawing into it is ineffective and leaves no other context current.
+        ZanElement *other = zan_glcanvas_new(nullptr);
+        gl_dialog({other});
+        zan_glcanvas_make_current(other);
+        zan_glcanvas_make_current(canvas);
+        EXPECT_EQ(wglGetCurrentContext(), nullptr);
+        zan_glcanvas_swap_buffers(canvas);
+    }
+}
+
+// The desktop's device context describes formats, but no rendering context can be made on it.
+TEST_F(ZanGlTest, ContextFailureOnAWindowWithoutDrawable) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    zan_element_handle_set(canvas, GetDesktopWindow());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(zan_glcanvas_pixel_format_set(canvas), 0);
+    expect_failed(canvas, testing::internal::GetCapturedStderr(),
+                  "Could not create a rendering context.");
+    zan_element_handle_set(canvas, nullptr);
+    zan_element_destroy(canvas);
+}
+
+TEST_F(ZanGlTest, PaletteSizeIsCapped) {
+    EXPECT_EQ(zan_glcanvas_palette_size(1), 2);
+    EXPECT_EQ(zan_glcanvas_palette_size(4), 16);
+    EXPECT_EQ(zan_glcanvas_palette_size(8), 256);
+    EXPECT_EQ(zan_glcanvas_palette_size(12), 256);
+    EXPECT_EQ(zan_glcanvas_palette_size(32), 256);
+    EXPECT_EQ(zan_glcanvas_palette_size(255), 256);
+}
+
+TEST_F(ZanGlTest, PaletteEntryIsSetTruncated) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    ZanGlData *data = gl_data(canvas);
+    LOGPALETTE start = {0x300, 1, {{255, 255, 255, PC_NOCOLLAPSE}}};
+    data->palette = CreatePalette(&start);
+    ResizePalette(data->palette, 16);
+    data->device_context = CreateCompatibleDC(nullptr);
+    zan_glcanvas_palette_set(canvas, 3, 1.0f, 0.5f, 0.999f);
+    PALETTEENTRY entry = {};
+    ASSERT_EQ(GetPaletteEntries(data->palette, 3, 1, &entry), 1u);
+    EXPECT_EQ(entry.peRed, 255);
+    EXPECT_EQ(entry.peGreen, 127);
+    EXPECT_EQ(entry.peBlue, 254);
+    EXPECT_EQ(entry.peFlags, PC_NOCOLLAPSE);
+    SelectPalette(data->device_context, (HPALETTE)GetStockObject(DEFAULT_PALETTE), FALSE);
+    DeleteDC(data->device_context);
+    DeleteObject(data->palette);
+    *data = ZanGlData{};
+    zan_element_destroy(canvas);
+}
+
+TEST_F(ZanGlTest, OtherElementsAreLeftAlone) {
+    ZanElement *gl = zan_glcanvas_new(nullptr);
+    ZanElement *plain = zan_canvas_new(nullptr);
+    gl_dialog({gl, plain});
+    zan_glcanvas_make_current(gl);
+    HGLRC current = wglGetCurrentContext();
+    ASSERT_NE(current, nullptr);
+    zan_glcanvas_make_current(plain);
+    zan_glcanvas_swap_buffers(plain);
+    zan_glcanvas_palette_set(plain, 0, 1, 1, 1);
+    zan_glcanvas_make_current(nullptr);
+    EXPECT_EQ(wglGetCurrentContext(), current);
+}
+
+namespace {
+
+// The canvas's pixel at (x, y) (from the top-left), read through the window system from its
+// top-level window: under Wine the GL child's own device contexts read nothing.
+GvColor shown_pixel(ZanElement *canvas, int x, int y) {
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    HWND top = GetAncestor(window, GA_ROOT);
+    POINT p = {x, y};
+    MapWindowPoints(window, top, &p, 1);
+    HDC dc = GetDC(top);
+    COLORREF c = GetPixel(dc, p.x, p.y);
+    ReleaseDC(top, dc);
+    if (c == CLR_INVALID) return GV_COLOR_QUERY;
+    return gv_color_encode(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+
+} // namespace
+
+// One frame only, drawn right after mapping, is not lost, and it reaches the window's pixels
+// as the window system reads them.
+TEST_F(ZanGlTest, FirstFrameIsShownOnTheWindowAndTheScreen) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    zan_attr_list_set(canvas, "BUFFER=DOUBLE,BORDER=NO");
+    // A plain canvas on the left: the GL canvas does not start at its dialog's origin.
+    gl_dialog({zan_canvas_new(nullptr), canvas}, "120x90");
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    RECT client;
+    GetClientRect(window, &client);
+    ASSERT_GT(client.right, 100);
+    zan_glcanvas_make_current(canvas);
+    glViewport(0, 0, client.right, client.bottom);
+    glClearColor(0.2f, 0.4f, 0.6f, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zan_glcanvas_swap_buffers(canvas);
+    const GvColor shown = gv_color_encode(51, 102, 153);
+    for (auto [x, y] : {std::pair{0, 0}, {client.right - 1, client.bottom - 1}, {60, 45}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(shown_pixel(canvas, x, y), shown);
+    }
+    // A second frame replaces the first.
+    glClearColor(1, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    zan_glcanvas_swap_buffers(canvas);
+    EXPECT_EQ(shown_pixel(canvas, 60, 45), gv_color_encode(255, 255, 0));
+
+    // The X screen as it is, kept for a person to look at: Wine keeps a GL child's own X
+    // window over the canvas's place, so the screen does not show what the dialog holds.
+    const char *build = getenv("STELVO_BUILD_DIR");
+    ASSERT_NE(build, nullptr);
+    std::string shot = "import -window root -display \"$DISPLAY\" '" + std::string(build) +
+                       "/tests/zan/controls/zan_glcanvas_screen.png'";
+    EXPECT_EQ(system(shot.c_str()), 0);
+}

@@ -1,0 +1,273 @@
+// The "glcanvas" class: pixel format, rendering context and palette of a toolkit canvas window.
+#include "zan/controls/zan_glcanvas.h"
+
+#include "zan/controls/zan_ctl_class.h"
+#include "zan/win/zan_win_util.h"
+#include "zan/zan_attr.h"
+#include "zan/zan_class.h"
+#include "zan/zan_element.h"
+
+#include <GL/gl.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+static const char zan_gl_data_name[] = "_ZAN_GL_INT_DATA";
+
+static ZanGlData *zan_gl_data(ZanElement *element) {
+    return zan_ctl_record_get<ZanGlData>(element, zan_gl_data_name);
+}
+
+static bool zan_gl_attr_is(ZanElement *element, const char *name, const char *word) {
+    return zan_text_is(zan_attr_get(element, name), word);
+}
+
+// A size attribute replaces the default only when it reads as a number above 0; the descriptor's
+// byte fields keep its low 8 bits.
+static void zan_gl_size_read(ZanElement *element, const char *name, BYTE *field) {
+    const char *text = zan_attr_get(element, name);
+    if (!text) return;
+    long value = strtol(text, nullptr, 10);
+    if (value > 0) *field = (BYTE)(value & 0xFF);
+}
+
+PIXELFORMATDESCRIPTOR zan_glcanvas_descriptor(ZanElement *element, bool *index_mode) {
+    PIXELFORMATDESCRIPTOR pfd = {};
+    pfd.nSize = sizeof pfd;
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 24;
+    pfd.cDepthBits = 16;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    if (zan_gl_attr_is(element, "BUFFER", "DOUBLE")) pfd.dwFlags |= PFD_DOUBLEBUFFER;
+    if (zan_gl_attr_is(element, "STEREO", "YES")) pfd.dwFlags |= PFD_STEREO;
+    *index_mode = zan_gl_attr_is(element, "COLOR", "INDEX");
+    if (*index_mode) {
+        pfd.iPixelType = PFD_TYPE_COLORINDEX;
+        pfd.cColorBits = 8;
+        zan_gl_size_read(element, "BUFFER_SIZE", &pfd.cColorBits);
+    }
+    zan_gl_size_read(element, "RED_SIZE", &pfd.cRedBits);
+    pfd.cRedShift = 0;
+    zan_gl_size_read(element, "GREEN_SIZE", &pfd.cGreenBits);
+    pfd.cGreenShift = pfd.cRedBits;
+    zan_gl_size_read(element, "BLUE_SIZE", &pfd.cBlueBits);
+    pfd.cBlueShift = (BYTE)(pfd.cRedBits + pfd.cGreenBits);
+    zan_gl_size_read(element, "ALPHA_SIZE", &pfd.cAlphaBits);
+    pfd.cAlphaShift = (BYTE)(pfd.cRedBits + pfd.cGreenBits + pfd.cBlueBits);
+    zan_gl_size_read(element, "DEPTH_SIZE", &pfd.cDepthBits);
+    zan_gl_size_read(element, "STENCIL_SIZE", &pfd.cStencilBits);
+    zan_gl_size_read(element, "ACCUM_RED_SIZE", &pfd.cAccumRedBits);
+    zan_gl_size_read(element, "ACCUM_GREEN_SIZE", &pfd.cAccumGreenBits);
+    zan_gl_size_read(element, "ACCUM_BLUE_SIZE", &pfd.cAccumBlueBits);
+    zan_gl_size_read(element, "ACCUM_ALPHA_SIZE", &pfd.cAccumAlphaBits);
+    pfd.cAccumBits = (BYTE)(pfd.cAccumRedBits + pfd.cAccumGreenBits + pfd.cAccumBlueBits +
+                            pfd.cAccumAlphaBits);
+    return pfd;
+}
+
+// 1 << bits overflows for 32 bits and more; a logical palette has no use for more than 256.
+int zan_glcanvas_palette_size(int color_bits) {
+    if (color_bits <= 0) return 1;
+    return color_bits >= 8 ? 256 : 1 << color_bits;
+}
+
+// A failed set-up keeps nothing: the context and the device context go back at once.
+static int zan_gl_fail(ZanElement *element, HWND window, ZanGlData *data, const char *message) {
+    if (data->rendering_context) {
+        wglDeleteContext(data->rendering_context);
+        data->rendering_context = nullptr;
+    }
+    if (data->device_context) {
+        ReleaseDC(window, data->device_context);
+        data->device_context = nullptr;
+    }
+    zan_attr_set(element, "ERROR", message);
+    fprintf(stderr, "%s\n", message);
+    fflush(stderr);
+    return 0;
+}
+
+static HPALETTE zan_gl_palette_make(HDC dc, int color_bits) {
+    LOGPALETTE start = {};
+    start.palVersion = 0x300;
+    start.palNumEntries = 1;
+    start.palPalEntry[0] = {255, 255, 255, PC_NOCOLLAPSE};
+    HPALETTE palette = CreatePalette(&start);
+    if (!palette) return nullptr;
+    ResizePalette(palette, (UINT)zan_glcanvas_palette_size(color_bits));
+    SelectPalette(dc, palette, FALSE);
+    RealizePalette(dc);
+    return palette;
+}
+
+static bool zan_gl_on_wine() {
+    static const bool wine =
+        GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+// Runs fn with the canvas's context current, then makes current again what was.
+template <class Fn>
+static void zan_gl_with_context(ZanGlData *data, Fn fn) {
+    HGLRC kept = wglGetCurrentContext();
+    HDC kept_dc = wglGetCurrentDC();
+    if (kept != data->rendering_context)
+        wglMakeCurrent(data->device_context, data->rendering_context);
+    fn();
+    if (kept != data->rendering_context) wglMakeCurrent(kept_dc, kept);
+}
+
+int zan_glcanvas_pixel_format_set(ZanElement *element) {
+    HWND window = static_cast<HWND>(zan_element_handle_get(element));
+    ZanGlData *data = zan_gl_data(element);
+    if (!data) return 0;
+    bool index_mode = false;
+    PIXELFORMATDESCRIPTOR pfd = zan_glcanvas_descriptor(element, &index_mode);
+    data->device_context = GetDC(window);
+    int format = ChoosePixelFormat(data->device_context, &pfd);
+    if (format == 0) return zan_gl_fail(element, window, data, "No appropriate pixel format.");
+    SetPixelFormat(data->device_context, format, &pfd);
+    data->rendering_context = wglCreateContext(data->device_context);
+    if (!data->rendering_context)
+        return zan_gl_fail(element, window, data, "Could not create a rendering context.");
+    PIXELFORMATDESCRIPTOR described = {};
+    DescribePixelFormat(data->device_context, format, sizeof described, &described);
+    if (zan_gl_attr_is(element, "STEREO", "YES") && !(described.dwFlags & PFD_STEREO))
+        return zan_gl_fail(element, window, data, "Stereo not available.");
+    if (index_mode) data->palette = zan_gl_palette_make(data->device_context, pfd.cColorBits);
+    // Wine shows GL drawn into a child window through a copy to the parent that fails on this
+    // X server; the frame is then copied to the window through GDI at each swap.
+    data->copy_on_swap = zan_gl_on_wine() && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) &&
+                         (described.dwFlags & PFD_DOUBLEBUFFER) &&
+                         described.iPixelType == PFD_TYPE_RGBA;
+    return 1;
+}
+
+// Wine brings a child window's GL buffers to the window's size only at a swap: a swap before
+// the frame is drawn, whenever the size changed, keeps the first frame after mapping or a
+// resize from being drawn into buffers of the old size. The copy's pixels follow the size.
+static void zan_gl_size_follow(HWND window, ZanGlData *data) {
+    RECT client;
+    if (!GetClientRect(window, &client)) return;
+    if (client.right == data->copy_width && client.bottom == data->copy_height) return;
+    SwapBuffers(data->device_context);
+    data->copy_width = client.right;
+    data->copy_height = client.bottom;
+    data->copy_pixels.assign((size_t)client.right * client.bottom * 4, 0);
+}
+
+void zan_glcanvas_make_current(ZanElement *element) {
+    ZanGlData *data = zan_gl_data(element);
+    if (!data) return;
+    wglMakeCurrent(data->device_context, data->rendering_context);
+    if (data->copy_on_swap && data->rendering_context)
+        zan_gl_size_follow(static_cast<HWND>(zan_element_handle_get(element)), data);
+}
+
+// The back buffer to the window as a bottom-up 32-bit DIB, the order GL reads rows in; the
+// pixel buffer is re-made only when the window's size changes.
+static void zan_gl_copy_to_window(HWND window, ZanGlData *data) {
+    int width = data->copy_width, height = data->copy_height;
+    if (width <= 0 || height <= 0) return;
+    zan_gl_with_context(data, [&] {
+        GLint read_buffer = GL_BACK, alignment = 4;
+        glGetIntegerv(GL_READ_BUFFER, &read_buffer);
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, data->copy_pixels.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        glReadBuffer((GLenum)read_buffer);
+    });
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    // The child's own device contexts have no drawable under Wine either: the frame goes
+    // through the top-level window's, clipped to the canvas.
+    HWND top = GetAncestor(window, GA_ROOT);
+    POINT origin = {0, 0};
+    MapWindowPoints(window, top, &origin, 1);
+    HDC dc = GetDCEx(top, nullptr, DCX_CACHE);
+    if (!dc) return;
+    IntersectClipRect(dc, origin.x, origin.y, origin.x + width, origin.y + height);
+    SetDIBitsToDevice(dc, origin.x, origin.y, width, height, 0, 0, 0, height,
+                      data->copy_pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(top, dc);
+}
+
+void zan_glcanvas_swap_buffers(ZanElement *element) {
+    ZanGlData *data = zan_gl_data(element);
+    if (!data) return;
+    if (data->copy_on_swap && data->rendering_context)
+        zan_gl_copy_to_window(static_cast<HWND>(zan_element_handle_get(element)), data);
+    SwapBuffers(data->device_context);
+}
+
+void zan_glcanvas_palette_set(ZanElement *element, int index, float red, float green, float blue) {
+    ZanGlData *data = zan_gl_data(element);
+    if (!data || !data->palette) return;
+    PALETTEENTRY entry = {(BYTE)(red * 255), (BYTE)(green * 255), (BYTE)(blue * 255),
+                          PC_NOCOLLAPSE};
+    SetPaletteEntries(data->palette, (UINT)index, 1, &entry);
+    UnrealizeObject(data->palette);
+    SelectPalette(data->device_context, data->palette, FALSE);
+    RealizePalette(data->device_context);
+}
+
+static int zan_gl_default_resize(ZanElement *element, int width, int height) {
+    zan_glcanvas_make_current(element);
+    glViewport(0, 0, width, height);
+    return ZAN_CB_DEFAULT;
+}
+
+static ZanElement *zan_gl_create(ZanClassRec *, void **params) {
+    ZanElement *canvas = zan_canvas_new(params ? static_cast<const char *>(params[0]) : nullptr);
+    if (!canvas) return nullptr;
+    zan_env_set(canvas, zan_gl_data_name, zan_win_pointer_value(new ZanGlData{}));
+    zan_attr_set(canvas, "RESIZE_CB", "_ZANGL_defresize");
+    zan_function_set("_ZANGL_defresize", zan_win_callback(zan_gl_default_resize));
+    return canvas;
+}
+
+static int zan_gl_destroy(ZanElement *element) {
+    delete zan_gl_data(element);
+    zan_env_set(element, zan_gl_data_name, nullptr);
+    return zan_base_destroy(element);
+}
+
+static int zan_gl_map(ZanElement *element, ZanElement *parent) {
+    zan_base_map(element, parent);
+    return zan_glcanvas_pixel_format_set(element);
+}
+
+static int zan_gl_unmap(ZanElement *element) {
+    ZanGlData *data = zan_gl_data(element);
+    HWND window = static_cast<HWND>(zan_element_handle_get(element));
+    if (!data) return zan_base_unmap(element);
+    if (data->rendering_context) {
+        wglMakeCurrent(data->device_context, nullptr);
+        wglDeleteContext(data->rendering_context);
+    }
+    if (data->palette) DeleteObject(data->palette);
+    if (data->device_context) ReleaseDC(window, data->device_context);
+    *data = ZanGlData{};
+    return zan_base_unmap(element);
+}
+
+void zan_glcanvas_class_open() {
+    zan_ctl_class_open("glcanvas", "n",
+                       {{"CREATE", zan_ctl_method(zan_gl_create)},
+                        {"DESTROY", zan_ctl_method(zan_gl_destroy)},
+                        {"MAP", zan_ctl_method(zan_gl_map)},
+                        {"UNMAP", zan_ctl_method(zan_gl_unmap)}});
+}
+
+ZanElement *zan_glcanvas_new(const char *action) {
+    return zan_element_new_params("glcanvas", const_cast<char *>(action), nullptr);
+}
