@@ -219,27 +219,42 @@ void gv_sim_line(int x1, int y1, int x2, int y2) {
     auto rotate = [&] { mask = ((mask << 1) | (mask >> 15)) & 0xFFFF; };
     int sx = x2 > x1 ? 1 : x2 < x1 ? -1 : 0, sy = y2 > y1 ? 1 : y2 < y1 ? -1 : 0;
     long long adx = std::llabs((long long)x2 - x1), ady = std::llabs((long long)y2 - y1);
-    int x = x1, y = y1;
-    plot(x, y);
-    if (adx > ady) {
-        long long e = adx / 2;
-        for (long long i = 0; i < adx; ++i) {
-            x += sx;
-            e += ady;
-            if (e > adx) y += sy, e -= adx;
-            rotate();
-            plot(x, y);
+    plot(x1, y1);
+    // The walk takes one step along the major axis each time; only the steps whose major
+    // coordinate lies on the canvas can set a pixel, so the walk starts at the first of them
+    // (error term, minor coordinate and dash phase as if it had walked there) and stops after
+    // the last: a line with ends far off the canvas costs its visible length, not its own.
+    auto walk = [&](long long major, long long minor, long long e0, int a1, int sa, int b1,
+                    int sb, int extent, bool x_major) {
+        long long first = 1, last = major;
+        if (sa != 0) {
+            long long lo = sa > 0 ? 0 - (long long)a1 : (long long)a1 - (extent - 1);
+            long long hi = sa > 0 ? (long long)(extent - 1) - a1 : (long long)a1;
+            first = std::max(first, lo);
+            last = std::min(last, hi);
         }
-    } else {
-        long long e = (ady + 1) / 2;
-        for (long long i = 0; i < ady; ++i) {
-            y += sy;
-            e += adx;
-            if (e > ady) x += sx, e -= ady;
+        if (first > last) return;
+        // Before step i the error term is e0 + (i-1)*minor less one major for each carry.
+        long long before = e0 + (first - 1) * minor;
+        long long carries = before > major ? (before - 1) / major : 0;
+        long long e = before - carries * major;
+        int a = (int)(a1 + sa * (first - 1)), b = (int)(b1 + sb * carries);
+        for (int r = (int)((first - 1) % 16); r > 0; --r) rotate();
+        for (long long i = first; i <= last; ++i) {
+            a += sa;
+            e += minor;
+            if (e > major) b += sb, e -= major;
             rotate();
-            plot(x, y);
+            if (x_major)
+                plot(a, b);
+            else
+                plot(b, a);
         }
-    }
+    };
+    if (adx > ady)
+        walk(adx, ady, adx / 2, x1, sx, y1, sy, rec->width, true);
+    else
+        walk(ady, adx, (ady + 1) / 2, y1, sy, x1, sx, rec->height, false);
 }
 
 void gv_sim_marker(int x, int y) {

@@ -50,6 +50,51 @@ TEST(GvSimLine, DiagonalAndSteepLines) {
     EXPECT_EQ(c.at(1, 2), 0u);
 }
 
+// Unclipped lines whose ends lie far off the canvas: the walk only visits the visible steps,
+// with the same pixels and dash phase as a walk from the first end.
+TEST(GvSimLine, EndsFarOffTheCanvas) {
+    RgbCanvas c(64, 48);
+    gv_clip_mode_set(GV_CLIP_OFF);
+    gv_line_type_set(GV_LINE_DASHED);
+    struct {
+        int x1, y1, x2, y2;
+    } cases[] = {{-3000, -1000, 3000, 1500}, {2900, 40, -3100, 3}, {10, -5000, 50, 4000},
+                 {60, 3000, 5, -2500}};
+    for (auto &k : cases) {
+        c.clear();
+        gv_line_draw(k.x1, k.y1, k.x2, k.y2);
+        // The reference: the whole walk, every step, keeping the pixels on the canvas.
+        std::vector<unsigned char> want(64 * 48);
+        long long adx = std::llabs((long long)k.x2 - k.x1), ady = std::llabs((long long)k.y2 - k.y1);
+        int sx = k.x2 > k.x1 ? 1 : -1, sy = k.y2 > k.y1 ? 1 : -1;
+        unsigned mask = gv_line_type_mask[GV_LINE_DASHED];
+        auto put = [&](int x, int y) {
+            if ((mask & 1) && x >= 0 && x < 64 && y >= 0 && y < 48) want[size_t(y) * 64 + x] = 1;
+        };
+        int x = k.x1, y = k.y1;
+        put(x, y);
+        bool xmajor = adx > ady;
+        long long major = xmajor ? adx : ady, minor = xmajor ? ady : adx;
+        long long e = xmajor ? adx / 2 : (ady + 1) / 2;
+        for (long long i = 0; i < major; ++i) {
+            if (xmajor) x += sx; else y += sy;
+            e += minor;
+            if (e > major) {
+                if (xmajor) y += sy; else x += sx;
+                e -= major;
+            }
+            mask = ((mask << 1) | (mask >> 15)) & 0xFFFF;
+            put(x, y);
+        }
+        EXPECT_EQ(c.mask(), want) << k.x1 << "," << k.y1;
+    }
+    // Ends two billion pixels apart draw at once (the walk was the line's whole length).
+    c.clear();
+    gv_line_type_set(GV_LINE_CONTINUOUS);
+    gv_line_draw(-2000000000, 10, 2000000000, 30);
+    EXPECT_GT(c.inked(), 0);
+}
+
 TEST(GvSimLine, WideLines) {
     RgbCanvas c(30, 30);
     gv_line_width_set(3);
