@@ -5,7 +5,7 @@
 #include "app/app_dialog.h"
 #include "app/app_icons.h"
 #include "app/app_step.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "zan/controls/zan_controls.h"
 #include "zan/controls/zan_glcanvas.h"
 #include "zan/win/zan_entry.h"
@@ -22,6 +22,7 @@ int app_main(int argc, char **argv) {
     zan_glcanvas_class_open();
     app_icons_create();
     vy_avi_register();
+    vy_formats_register();
     app_status_reset();
     app_dialog_create();
     zan_loop_run();

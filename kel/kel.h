@@ -117,6 +117,10 @@ void kel_values_join(KelState *state, int count);
 int kel_ref_new(KelState *state, int lock);
 int kel_ref_push(KelState *state, int reference);
 void kel_ref_free(KelState *state, int reference);
+// Looks the key at key_index up, raw, in the table a reference holds: pushes the value and answers
+// 1, or pushes nothing and answers 0 when the value is nil or the reference holds no live table.
+// Lets native code search many tables for one key without pushing each table.
+int kel_ref_table_find_raw(KelState *state, int reference, int key_index);
 
 // Calls, loads and errors. A result count of -1 keeps every result.
 void kel_call_unprotected(KelState *state, int argument_count, int result_count);

@@ -40,7 +40,7 @@ void kel_value_push_index(KelState *state, int index) {
 void kel_value_remove(KelState *state, int index) {
     KelValue *slot = kel_index_slot(state, index);
     memmove(slot, slot + 1, sizeof(KelValue) * static_cast<size_t>(state->top - slot - 1));
-    --state->top;
+    kel_top_drop(state, 1);
 }
 
 void kel_value_insert(KelState *state, int index) {

@@ -43,23 +43,23 @@ void kel_table_get_int_raw(KelState *state, int index, int n) {
 
 void kel_table_set(KelState *state, int index) {
     kel_value_index_store(state, kel_index_slot(state, index), state->top - 2);
-    state->top -= 2;
+    kel_top_drop(state, 2);
 }
 
 void kel_table_set_raw(KelState *state, int index) {
     *kel_table_slot(state, index_table(state, index), state->top - 2) = state->top[-1];
-    state->top -= 2;
+    kel_top_drop(state, 2);
 }
 
 void kel_table_set_int_raw(KelState *state, int index, int n) {
     *kel_table_slot_int(state, index_table(state, index), n) = state->top[-1];
-    --state->top;
+    kel_top_drop(state, 1);
 }
 
 int kel_table_next(KelState *state, int index) {
     KelTableEntry *node = kel_table_next_node(state, index_table(state, index), state->top - 1);
     if (!node) {
-        --state->top;
+        kel_top_drop(state, 1);
         return 0;
     }
     state->top[-1] = node->key;
@@ -77,7 +77,7 @@ void kel_global_get(KelState *state, const char *name) {
 
 void kel_global_set(KelState *state, const char *name) {
     kel_global_store(state, kel_string_intern_c(state, name));
-    --state->top;
+    kel_top_drop(state, 1);
 }
 
 void kel_globals_push(KelState *state) {
@@ -86,7 +86,7 @@ void kel_globals_push(KelState *state) {
 
 void kel_globals_replace(KelState *state) {
     state->globals = state->top[-1].table;
-    --state->top;
+    kel_top_drop(state, 1);
 }
 
 void kel_values_join(KelState *state, int count) {
@@ -102,7 +102,7 @@ void kel_values_join(KelState *state, int count) {
 int kel_ref_new(KelState *state, int lock) {
     KelValue *v = state->top - 1;
     if (kel_value_is_nil(v)) {
-        --state->top;
+        kel_top_drop(state, 1);
         return KEL_REF_NIL;
     }
     int reference = state->free_reference;
@@ -117,7 +117,7 @@ int kel_ref_new(KelState *state, int lock) {
     }
     state->references[reference].value = *v;
     state->references[reference].status = lock ? KEL_REF_LOCKED : KEL_REF_HELD;
-    --state->top;
+    kel_top_drop(state, 1);
     return reference;
 }
 
@@ -137,6 +137,18 @@ int kel_ref_push(KelState *state, int reference) {
         return 0;
     }
     kel_value_push(state, state->references[reference].value);
+    return 1;
+}
+
+int kel_ref_table_find_raw(KelState *state, int reference, int key_index) {
+    if (!reference_in_use(state, reference) ||
+        state->references[reference].status == KEL_REF_COLLECTED)
+        return 0;
+    const KelValue &held = state->references[reference].value;
+    if (held.type != KEL_TYPE_TABLE) return 0;
+    const KelValue *v = kel_table_find(state, held.table, kel_index_slot(state, key_index));
+    if (kel_value_is_nil(v)) return 0;
+    kel_value_push(state, *v);
     return 1;
 }
 

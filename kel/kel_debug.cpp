@@ -83,7 +83,7 @@ const char *kel_local_get(KelState *state, const KelDebugInfo *info, int n) {
 }
 
 const char *kel_local_set(KelState *state, const KelDebugInfo *info, int n) {
-    --state->top;
+    kel_top_drop(state, 1);
     const char *name = local_name(state, info, n);
     // The compiler's internal locals are not to be changed.
     if (!name || name[0] == '(') return nullptr;
@@ -166,7 +166,7 @@ int kel_info_get(KelState *state, const char *options, KelDebugInfo *info) {
     if (on_top) {
         memmove(function, function + 1,
                 sizeof(KelValue) * static_cast<size_t>(state->top - function - 1));
-        --state->top;
+        kel_top_drop(state, 1);
     }
     return 1;
 }

@@ -58,7 +58,7 @@ void kel_function_free(KelState *state, KelFunction *closure) {
 
 KelFunction *kel_function_push_new(KelState *state, int captured_count) {
     KelFunction *closure = kel_function_new(state, captured_count);
-    state->top -= captured_count;
+    kel_top_drop(state, captured_count);
     memcpy(kel_function_captured(closure), state->top,
            sizeof(KelValue) * static_cast<size_t>(captured_count));
     KelValue v;

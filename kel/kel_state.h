@@ -3,6 +3,8 @@
 
 #include "kel/kel_object.h"
 
+#include <assert.h>
+
 // One chained hash table of interned strings or userdata boxes.
 struct KelInternTable {
     uint32_t bucket_count; // a power of two
@@ -83,15 +85,28 @@ void kel_stack_limit_reset(KelState *state);
 // KEL_STATUS_HANDLER) when there are too many.
 void kel_call_depth_enter(KelState *state);
 
+// Debug builds check that the top stays within the stack's usable slots.
+inline void kel_top_check([[maybe_unused]] const KelState *state) {
+    assert(state->top >= state->stack && state->top <= state->last + 1);
+}
+
 // Advances the top over a value just stored there.
 inline void kel_top_increment(KelState *state) {
     if (state->top == state->last) kel_stack_room_ensure(state, 1);
     ++state->top;
+    kel_top_check(state);
 }
 
 inline void kel_value_push(KelState *state, const KelValue &v) {
+    assert(state->top >= state->stack && state->top <= state->last);
     *state->top = v;
     kel_top_increment(state);
+}
+
+// Takes the n topmost values off the stack.
+inline void kel_top_drop(KelState *state, int n) {
+    assert(n >= 0 && state->top - state->stack >= n);
+    state->top -= n;
 }
 
 // The slot a stack index names, counted from the native base (positive) or the top (negative);

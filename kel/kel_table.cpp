@@ -1,5 +1,6 @@
 #include "kel/kel_table.h"
 
+#include <assert.h>
 #include <stddef.h>
 #include <stdint.h>
 
@@ -53,6 +54,12 @@ void kel_table_free(KelState *state, KelTable *table) {
     kel_memory_resize(state, table, 0);
 }
 
+// Debug builds check every node a chain walk reaches: one of the table's own nodes.
+static inline void chain_check([[maybe_unused]] const KelTable *table,
+                               [[maybe_unused]] const KelTableEntry *node) {
+    assert(node >= table->nodes && node < table->nodes + table->node_count);
+}
+
 static uint32_t number_hash(double number) {
     return static_cast<uint32_t>(kel_number_to_int(number));
 }
@@ -81,6 +88,7 @@ const KelValue *kel_table_find_number(const KelTable *table, double number) {
     const KelTableEntry *n =
         &table->nodes[number_hash(number) & static_cast<uint32_t>(table->node_count - 1)];
     for (; n; n = n->next) {
+        chain_check(table, n);
         if (n->key.type == KEL_TYPE_NUMBER && n->key.number == number) return &n->value;
     }
     return &kel_nil_value;
@@ -90,6 +98,7 @@ const KelValue *kel_table_find_string(const KelTable *table, const KelString *st
     const KelTableEntry *n =
         &table->nodes[string->hash & static_cast<uint32_t>(table->node_count - 1)];
     for (; n; n = n->next) {
+        chain_check(table, n);
         if (n->key.type == KEL_TYPE_STRING && n->key.string == string) return &n->value;
     }
     return &kel_nil_value;
@@ -102,6 +111,7 @@ static bool key_is(const KelValue *a, const KelValue *b) {
 
 const KelValue *kel_table_find_any(KelState *state, const KelTable *table, const KelValue *key) {
     for (const KelTableEntry *n = kel_table_home_node(state, table, key); n; n = n->next) {
+        chain_check(table, n);
         if (key_is(&n->key, key)) return &n->value;
     }
     return &kel_nil_value;
@@ -142,6 +152,7 @@ static void table_rebuild(KelState *state, KelTable *table) {
 KelValue *kel_table_slot(KelState *state, KelTable *table, const KelValue *key) {
     KelTableEntry *mp = kel_table_home_node(state, table, key);
     for (KelTableEntry *n = mp; n; n = n->next) {
+        chain_check(table, n);
         if (n->key.type != key->type) continue;
         if (key->type == KEL_TYPE_NUMBER ? n->key.number == key->number : key_is(&n->key, key)) {
             return &n->value;
@@ -152,7 +163,10 @@ KelValue *kel_table_slot(KelState *state, KelTable *table, const KelValue *key) 
         KelTableEntry *other;
         if (mp > f && (other = kel_table_home_node(state, table, &mp->key)) != mp) {
             // The colliding node is out of its main position: move it to the free node.
-            while (other->next != mp) other = other->next;
+            while (other->next != mp) {
+                other = other->next;
+                chain_check(table, other);
+            }
             other->next = f;
             *f = *mp;
             mp->next = nullptr;

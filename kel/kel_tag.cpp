@@ -135,7 +135,7 @@ void kel_tag_method_set(KelState *state, int tag, const char *event_name) {
     }
     state->tag_methods[tag].methods[event] =
         method->type == KEL_TYPE_FUNCTION ? method->function : nullptr;
-    --state->top;
+    kel_top_drop(state, 1);
 }
 
 void kel_tag_set(KelState *state, int tag) {

@@ -155,7 +155,7 @@ const KelValue *kel_global_load(KelState *state, KelString *name) {
     state->top += 3;
     kel_function_invoke(state, call, 1);
     // The result is left just above the top, for the caller to take.
-    --state->top;
+    kel_top_drop(state, 1);
     return call;
 }
 

@@ -123,6 +123,8 @@ KelValue *kel_script_run(KelState *state, KelFunction *closure, KelValue *base) 
     for (;;) {
         const uint32_t i = *pc++;
         pc_seen = pc;
+        // Room for the function's whole stack was made at entry.
+        assert(top >= base && top <= state->last);
         if (line_hook) kel_hook_line_check(state, base, top, line_hook);
         switch (kel_op(i)) {
         case KEL_OP_HALT: state->top = top; return top;

@@ -11,7 +11,7 @@ PACKAGES=(
   libgl-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
   imagemagick netpbm libtiff-tools libjpeg-turbo-progs pngcheck giflib-tools libimage-exiftool-perl ffmpeg
   python3-numpy python3-opencv python3-scipy python3-pil python3-cairo python3-regex
-  libcairo2-dev fonts-liberation freeglut3-dev libopencv-dev
+  libcairo2-dev fonts-liberation freeglut3-dev libopencv-dev libturbojpeg0-dev
   libreoffice-impress gnuplot-nox plotutils fig2dev libmruby-dev python3-dev
 )
 

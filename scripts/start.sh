@@ -38,7 +38,7 @@ else
   "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 || true
 fi
 
-camera_dir="$build/vy/capture/virtualcam"
+camera_dir="$build/tools/virtualcam"
 if ! compgen -G "/dev/video*" >/dev/null; then
   clip="${STELVO_CLIP:-$build/demo/target.tif}"
   if [ ! -f "$clip" ]; then

@@ -13,7 +13,8 @@ constexpr int text_slot_size = 50;
 struct Registry {
     VyFormatFactory factories[VY_FORMATS_MAX];
     int count;
-    bool builtins_registered;
+    void (*builtins)(); // registers the built-in formats; null until they are given
+    bool first_use_done;
     char names[VY_FORMATS_MAX][text_slot_size];
     char compressions[VY_FORMATS_MAX][text_slot_size];
 };
@@ -22,10 +23,11 @@ Registry registry;
 
 using FormatPtr = std::unique_ptr<VyFormat>;
 
+// The built-in formats come after what the program registered before the first use.
 void builtins_ensure() {
-    if (registry.builtins_registered) return;
-    registry.builtins_registered = true;
-    vy_format_builtins();
+    if (registry.first_use_done) return;
+    registry.first_use_done = true;
+    if (registry.builtins) registry.builtins();
 }
 
 FormatPtr format_make(int i) {
@@ -45,6 +47,13 @@ VyFormat::VyFormat(const char *name, const char *description, const char *extens
 
 VyAttrHolder *vy_format_attrs(VyFormat *format) {
     return format->attrs;
+}
+
+void vy_format_builtins_set(void (*builtins)()) {
+    if (registry.first_use_done)
+        builtins();
+    else
+        registry.builtins = builtins;
 }
 
 int vy_format_register(VyFormatFactory factory) {

@@ -60,7 +60,10 @@ inline VyFormat *vy_file_format(VyImageFile *file) {
 VyAttrHolder *vy_format_attrs(VyFormat *format);
 
 int vy_format_register(VyFormatFactory factory); // index, or -1 when the registry is full
-void vy_format_builtins(); // the thirteen built-in formats, see vy/vy_formats.h
+// Gives the registry the function that registers the built-in formats (the format library's
+// vy_formats_register does). The registry calls it on its first use, so that formats
+// registered before then come first; given after the first use, it is called at once.
+void vy_format_builtins_set(void (*builtins)());
 // names (room for VY_FORMATS_MAX pointers, may be null) receives the registry's names, in
 // order; they stay valid until the next call.
 void vy_format_names(const char **names, int *count);

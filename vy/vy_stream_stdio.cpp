@@ -2,10 +2,16 @@
 // Windows module it reports a short transfer or a failed seek as a failure of that
 // operation (the stream's own error indicator misses a short read at the end of the file).
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "vy/vy_stream.h"
 
 namespace {
+
+// The formats move a line at a time: the run-time library's default buffer (a few KB) would
+// make a system call every line or two.
+constexpr size_t stdio_buffer_size = 1 << 16;
 
 class VyStdioStream : public VyByteStream {
   public:
@@ -28,6 +34,7 @@ class VyStdioStream : public VyByteStream {
     void close() override {
         if (file) std::fclose(file);
         file = nullptr;
+        buffer.reset();
     }
     int size() override {
         if (!begin()) return 0;
@@ -48,6 +55,10 @@ class VyStdioStream : public VyByteStream {
     void start(const void *name, const char *mode, int created) {
         close();
         file = std::fopen(static_cast<const char *>(name), mode);
+        if (file) {
+            buffer.reset(new (std::nothrow) char[stdio_buffer_size]);
+            if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, stdio_buffer_size);
+        }
         error = 0;
         byte_order = vy_cpu_byte_order();
         swap = 0;
@@ -67,6 +78,7 @@ class VyStdioStream : public VyByteStream {
     }
 
     std::FILE *file = nullptr;
+    std::unique_ptr<char[]> buffer; // the file's buffer, released after it is closed
     int error = 0;
 };
 

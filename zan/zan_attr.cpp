@@ -57,21 +57,24 @@ void zan_env_store(ZanElement *element, const char *name, const char *value) {
 
 const char *zan_env_get(ZanElement *element, const char *name) {
     if (!element || !name) return nullptr;
-    int inheritable = zan_attr_inheritable(name);
-    for (; element; element = element->parent_element) {
-        if (void *value = zan_dict_get(element->attributes, name))
-            return static_cast<const char *>(value);
-        if (!inheritable) break;
-    }
-    return nullptr;
+    if (!zan_attr_inheritable(name))
+        return static_cast<const char *>(zan_dict_get(element->attributes, name));
+    void *value = nullptr;
+    zan_dict_key_hold(name, ZAN_DICT_TEXT_KEYS);
+    for (; element && !value; element = element->parent_element)
+        value = zan_dict_held_get(element->attributes);
+    zan_dict_key_drop();
+    return static_cast<const char *>(value);
 }
 
 int zan_attr_inheritable(const char *name) {
     static const char *const local_names[] = {"SIZE",  "RASTERSIZE", "X",        "Y",
                                               "VALUE", "TITLE",      "ALIGNMENT"};
     if (!name) return 1;
+    // The first letter rules out most names before any whole compare.
+    int first = toupper((unsigned char)name[0]);
     for (const char *local : local_names)
-        if (zan_name_compare(name, local) == 0) return 0;
+        if (first == local[0] && zan_name_compare(name, local) == 0) return 0;
     return 1;
 }
 

@@ -7,6 +7,7 @@
 struct ZanDict {
     KelState *state;
     int key_kind;
+    int entries; // locked reference of the entry table: reached without a registry lookup
 };
 
 static KelState *zan_dict_engine;
@@ -29,11 +30,9 @@ void zan_dict_stack_clear(KelState *state) {
     kel_top_set(state, 0);
 }
 
-// Stack after the call: [registry, entry table].
+// Stack after the call: [entry table].
 static void zan_dict_table_push(const ZanDict *dict) {
-    kel_ref_push(dict->state, KEL_REF_REGISTRY);
-    kel_userdata_push(dict->state, const_cast<ZanDict *>(dict), 0);
-    kel_table_get(dict->state, -2);
+    kel_ref_push(dict->state, dict->entries);
 }
 
 static void zan_dict_key_push(const ZanDict *dict, const void *key) {
@@ -53,26 +52,20 @@ static void *zan_dict_value_read(KelState *state, int index) {
 }
 
 ZanDict *zan_dict_new(int key_kind) {
-    ZanDict *dict = new (std::nothrow) ZanDict{zan_dict_engine, key_kind};
+    ZanDict *dict = new (std::nothrow) ZanDict{zan_dict_engine, key_kind, KEL_REF_NIL};
     if (!dict) return nullptr;
     // Freed dictionaries and replaced texts are reclaimed only here and in set, where no text
     // the caller passes can be among them.
     kel_gc_check(dict->state);
-    kel_ref_push(dict->state, KEL_REF_REGISTRY);
-    kel_userdata_push(dict->state, dict, 0);
     kel_table_new(dict->state);
-    kel_table_set(dict->state, -3);
+    dict->entries = kel_ref_new(dict->state, 1);
     zan_dict_stack_clear(dict->state);
     return dict;
 }
 
 void zan_dict_free(ZanDict *dict) {
     if (!dict) return;
-    kel_ref_push(dict->state, KEL_REF_REGISTRY);
-    kel_userdata_push(dict->state, dict, 0);
-    kel_nil_push(dict->state);
-    kel_table_set(dict->state, -3);
-    zan_dict_stack_clear(dict->state);
+    kel_ref_free(dict->state, dict->entries);
     dict->state = nullptr;
     delete dict;
 }
@@ -116,7 +109,7 @@ void zan_dict_remove(ZanDict *dict, const void *key) {
     zan_dict_stack_clear(dict->state);
 }
 
-// Leaves [registry, entry table, value] on the stack.
+// Leaves [entry table, value] on the stack.
 static void zan_dict_entry_push(const ZanDict *dict, const void *key) {
     zan_dict_table_push(dict);
     zan_dict_key_push(dict, key);
@@ -129,6 +122,30 @@ void *zan_dict_get(ZanDict *dict, const void *key) {
     void *value = zan_dict_value_read(dict->state, -1);
     zan_dict_stack_clear(dict->state);
     return value;
+}
+
+// The held key sits at the bottom of the stack, the only value there between lookups.
+static int zan_dict_held_kind = -1;
+
+void zan_dict_key_hold(const void *key, int key_kind) {
+    ZanDict keys{zan_dict_engine, key_kind, KEL_REF_NIL};
+    zan_dict_stack_clear(zan_dict_engine);
+    zan_dict_key_push(&keys, key);
+    zan_dict_held_kind = key_kind;
+}
+
+void *zan_dict_held_get(ZanDict *dict) {
+    if (!dict || dict->key_kind != zan_dict_held_kind ||
+        !kel_ref_table_find_raw(dict->state, dict->entries, 1))
+        return nullptr;
+    void *value = zan_dict_value_read(dict->state, -1);
+    kel_top_set(dict->state, -2);
+    return value;
+}
+
+void zan_dict_key_drop() {
+    zan_dict_held_kind = -1;
+    zan_dict_stack_clear(zan_dict_engine);
 }
 
 int zan_dict_kind_get(ZanDict *dict, const void *key) {

@@ -37,6 +37,12 @@ void zan_dict_remove(ZanDict *dict, const void *key);
 // while the entry holds them: the engine's collector reclaims a text once its key is set again
 // or removed (at a later set or new), and the entries of freed dictionaries.
 void *zan_dict_get(ZanDict *dict, const void *key);
+// One key looked up in many dictionaries (an inherited attribute asks every parent): the key is
+// copied into the engine once. Between hold and drop nothing else may use the engine; held_get
+// answers as zan_dict_get does, NULL for a dictionary of another key kind.
+void zan_dict_key_hold(const void *key, int key_kind);
+void *zan_dict_held_get(ZanDict *dict);
+void zan_dict_key_drop();
 // The kind of the stored value (ZAN_DICT_VALUE_TEXT or ZAN_DICT_VALUE_POINTER), -1 when absent.
 int zan_dict_kind_get(ZanDict *dict, const void *key);
 // NULL asks for the first key; NULL after the last. Keys must not be added during a walk.

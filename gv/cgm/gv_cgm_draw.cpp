@@ -27,6 +27,12 @@ void vertices(const std::vector<GvCgmPoint> &p, int mode)
     gv_poly_end();
 }
 
+// Pixels per VDC unit. Fitted, the extent fills the target; with the metric flag a unit is the
+// scale factor's millimetres at the canvas's pixels per millimetre, so the picture keeps its
+// real size. Either way the fitted corner (X1, Y1) sits at the target's corner.
+double x_scale() { return st().metric ? st().ppmm_x * st().scale_factor : st().sx; }
+double y_scale() { return st().metric ? st().ppmm_y * st().scale_factor : st().sy; }
+
 } // namespace
 
 int gv_cgm_round(double v)
@@ -36,22 +42,17 @@ int gv_cgm_round(double v)
     return int(std::clamp(v, -1e9, 1e9));
 }
 
-int gv_cgm_x_map(double x) { return gv_cgm_round((x - st().X1) * st().sx) + st().txmin; }
-int gv_cgm_y_map(double y) { return gv_cgm_round((y - st().Y1) * st().sy) + st().tymin; }
+int gv_cgm_x_map(double x) { return gv_cgm_round((x - st().X1) * x_scale()) + st().txmin; }
+int gv_cgm_y_map(double y) { return gv_cgm_round((y - st().Y1) * y_scale()) + st().tymin; }
 int gv_cgm_dist_map(double d) { return gv_cgm_x_map(st().X1 + d) - gv_cgm_x_map(st().X1); }
-double gv_cgm_x_unmap(int px) { return st().X1 + (px - st().txmin) / st().sx; }
-double gv_cgm_y_unmap(int py) { return st().Y1 + (py - st().tymin) / st().sy; }
+double gv_cgm_x_unmap(int px) { return st().X1 + (px - st().txmin) / x_scale(); }
+double gv_cgm_y_unmap(int py) { return st().Y1 + (py - st().tymin) / y_scale(); }
 
+// The VDC window the visible rectangle shows, by the mapping in force (metric or fitted), so
+// that culling compares VDC with VDC.
 void gv_cgm_visible_window()
 {
     GvCgmPlayState &s = st();
-    if (s.metric) {
-        s.win_left = s.X1 * s.scale_factor;
-        s.win_right = s.X2 * s.scale_factor;
-        s.win_bottom = s.Y1 * s.scale_factor;
-        s.win_top = s.Y2 * s.scale_factor;
-        return;
-    }
     s.win_left = gv_cgm_x_unmap(s.vxmin);
     s.win_right = gv_cgm_x_unmap(s.vxmax);
     s.win_bottom = gv_cgm_y_unmap(s.vymin);

@@ -8,6 +8,8 @@
 
 // Pixels of a coordinate, bounded so that any value a file holds converts safely.
 int gv_cgm_round(double v);
+// VDC to canvas pixels and back: the fitted scales, or while the metric flag is set the canvas's
+// pixels per millimetre times the scale factor.
 int gv_cgm_x_map(double x);
 int gv_cgm_y_map(double y);
 int gv_cgm_dist_map(double d);

@@ -10,7 +10,7 @@
 #include "app/app_draw.h"
 #include "app/app_icons.h"
 #include "app/app_step.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "zan/controls/zan_controls.h"
 #include "zan/controls/zan_glcanvas.h"
 #include "zan/win/zan_win.h"
@@ -73,6 +73,7 @@ bool app_start() {
     // The format registry lives as long as the process.
     static bool avi_registered;
     if (!avi_registered) vy_avi_register();
+    vy_formats_register();
     avi_registered = true;
     app_icons_create();
     app_status_reset();

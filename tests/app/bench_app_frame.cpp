@@ -15,7 +15,9 @@
 #include "app/app_process.h"
 #include "app/app_target.h"
 #include "tests/app/support/target_render.h"
+#include "vy/process/vy_convolve.h"
 #include "vy/process/vy_gauss.h"
+#include "vy/process/vy_render.h"
 #include "vy/vy_raster.h"
 
 namespace {
@@ -69,6 +71,22 @@ void BM_VyGaussBlur(benchmark::State &state) {
     vy_raster_destroy(out);
 }
 BENCHMARK(BM_VyGaussBlur)->Unit(benchmark::kMicrosecond);
+
+// The same blur in its direct form (the 7 x 7 kernel through the plain convolution), which the
+// split form must equal sample for sample.
+void BM_VyGaussDirect(benchmark::State &state) {
+    const Frame &f = frame();
+    VyRaster *grey = vy_raster_create(f.scene.width, f.scene.height, VY_GRAY, VY_BYTE);
+    VyRaster *out = vy_raster_twin(grey);
+    VyRaster *kernel = vy_raster_create(7, 7, VY_GRAY, VY_FLOAT);
+    vy_pattern_gauss(kernel, 1.0f);
+    app_gray_convert(f.rgb.data(), grey);
+    for (auto _ : state) benchmark::DoNotOptimize(vy_convolve(grey, out, kernel));
+    vy_raster_destroy(grey);
+    vy_raster_destroy(out);
+    vy_raster_destroy(kernel);
+}
+BENCHMARK(BM_VyGaussDirect)->Unit(benchmark::kMicrosecond);
 
 void BM_AppCornersFollow(benchmark::State &state) {
     const Frame &f = frame();

@@ -104,6 +104,7 @@ BENCHMARK_CAPTURE(BM_VyRead, TIFF, "TIFF");
 int main(int argc, char **argv) {
     if (zan_toolkit_open() != 0) return 1;
     vy_avi_register();
+    vy_formats_register();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,8 +3,10 @@
 //   stelvo_drive (--file F | --camera) --frames N [--set K:NAME=VALUE ...]
 //
 // Builds the main dialog as the program does, opens the file F as the input video (or connects
-// the capture device, as "Connect" does, and waits for its frames) and makes N frame steps, writing "frame K" on standard error before step K, so the program's own lines
-// on standard error follow their frame. --set K:NAME=VALUE sets an option or value before step
+// the capture device, as "Connect" does, and waits for its frames) and makes N frame steps,
+// writing "frame K" on standard error before step K, so the program's own lines on standard
+// error follow their frame. With the virtual camera in step mode (STELVO_VIRTUALCAM_STEP=1)
+// each step first asks the camera for its next frame, so step K sees the camera's frame K. --set K:NAME=VALUE sets an option or value before step
 // K (K = 0: at the start): NAME is user1, user2, user3 (0 or 1), value1 or value2 (0 to 1).
 // Message boxes are answered with OK and written on standard error as "message: TITLE: TEXT".
 // At the end the status line is printed on standard output.
@@ -20,10 +22,14 @@
 #include "app/app_dialog.h"
 #include "app/app_source.h"
 #include "app/app_step.h"
+#include "tools/virtualcam/virtualcam_step.h"
 #include "vy/capture/vy_grabber.h"
 #include "zan/win/zan_win.h"
 
 namespace {
+
+// How long a frame asked of the stepping camera may take.
+constexpr DWORD STEP_TIMEOUT_MS = 10000;
 
 struct Setting {
     long frame;
@@ -58,6 +64,19 @@ bool setting_parse(const char *text, Setting *setting) {
     bool value = setting->name == "value1" || setting->name == "value2";
     if (option) return setting->value == 0 || setting->value == 1;
     return value && setting->value >= 0 && setting->value <= 1;
+}
+
+bool camera_stepping() {
+    const char *step = getenv("STELVO_VIRTUALCAM_STEP");
+    return step && strcmp(step, "1") == 0;
+}
+
+// The step request of the loaded virtual camera, or null.
+VcStepNext camera_stepper() {
+    HMODULE camera = GetModuleHandleA("virtualcam.dll");
+    return camera ? reinterpret_cast<VcStepNext>(
+                        reinterpret_cast<void *>(GetProcAddress(camera, VC_STEP_NEXT)))
+                  : nullptr;
 }
 
 void setting_apply(AppData *app, const Setting &s) {
@@ -110,12 +129,24 @@ int main(int argc, char **argv) {
         app_input_open(app_dialog(), file);
     bool playing = camera ? app->capture && vy_grabber_live(app->capture, -1) : app->input != nullptr;
     int status = playing && app->source_sized ? 0 : 1;
+    bool stepping = camera && camera_stepping();
+    VcStepNext step_next = stepping ? camera_stepper() : nullptr;
+    if (status == 0 && stepping && !step_next) {
+        fputs("stelvo_drive: the virtual camera in step mode is not loaded\n", stderr);
+        status = 1;
+    }
     for (long k = 0; status == 0 && k < frames; k++) {
         for (const Setting &setting : settings)
             if (setting.frame == k) setting_apply(app, setting);
         app_pump();
         fprintf(stderr, "frame %ld\n", k);
         fflush(stderr);
+        // The frame the camera delivers waits in the capture's buffer for this step's fetch.
+        if (step_next && !step_next(STEP_TIMEOUT_MS)) {
+            fprintf(stderr, "stelvo_drive: the camera delivered no frame for step %ld\n", k);
+            status = 1;
+            break;
+        }
         app_frame_step();
     }
     printf("%s\n", zan_attr_get(app->status_label, "TITLE"));

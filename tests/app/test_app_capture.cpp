@@ -11,6 +11,7 @@
 #include "app/app_source.h"
 #include "app/app_step.h"
 #include "tests/vy/capture/capture_fixture.h"
+#include "tools/virtualcam/virtualcam_step.h"
 #include "vy/capture/vy_device.h"
 #include "vy/capture/vy_grabber.h"
 #include "zan/win/zan_entry.h"
@@ -105,6 +106,37 @@ TEST_F(AppCaptureTest, CameraConnectsGoesLiveDeliversFramesAndStops) {
     EXPECT_TRUE(app_messages().empty());
     app_exit_cb(app_dialog());
     EXPECT_TRUE(camera_released());
+}
+
+// The camera's step mode, as the driver's end-to-end runs use it: no frame comes unasked, the
+// n-th frame asked for is frame n and each frame step shows the one asked for, across a stop.
+TEST_F(AppCaptureTest, StepModeGivesEachFrameStepTheNextFrame) {
+    AppData *app = app_record();
+    SetEnvironmentVariableA("STELVO_VIRTUALCAM_STEP", "1");
+    app_connect_cb(app_dialog());
+    SetEnvironmentVariableA("STELVO_VIRTUALCAM_STEP", nullptr);
+    ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
+    auto step_next = reinterpret_cast<VcStepNext>(reinterpret_cast<void *>(
+        GetProcAddress(GetModuleHandleA("virtualcam.dll"), VC_STEP_NEXT)));
+    ASSERT_NE(step_next, nullptr);
+    std::vector<unsigned char> frame(vy_grabber_frame_size(64, 48, VY_RGB | VY_PACKED));
+    // The first fetch returns at once (its event starts signalled), the second waits.
+    for (int k = 0; k < 2; k++)
+        EXPECT_EQ(vy_grabber_frame(app->capture, frame.data(), frame.size(), VY_RGB | VY_PACKED,
+                                   300), 0) << "a frame came unasked";
+    std::vector<uint32_t> counts;
+    for (int k = 0; k < 6; k++) {
+        if (k == 3) {
+            app_capture_cb(app->capture_toggle);
+            app_capture_cb(app->capture_toggle);
+            ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
+        }
+        ASSERT_EQ(step_next(5000), 1) << k;
+        app_frame_step();
+        counts.push_back(counter_at(app->rgb));
+    }
+    EXPECT_EQ(counts, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_TRUE(app_messages().empty());
 }
 
 TEST_F(AppCaptureTest, ConfigurationListsTheDialogsAndResizesTheBuffer) {

@@ -68,7 +68,10 @@ struct FrameReader {
 
 class AppFrames : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { vy_avi_register(); }
+    static void SetUpTestSuite() {
+        vy_avi_register();
+        vy_formats_register();
+    }
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app_recording.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_file.h"
 
 namespace {
@@ -16,6 +17,7 @@ namespace {
 class Recording : public ::testing::Test {
   protected:
     void SetUp() override {
+        vy_formats_register();
         char name[] = "/tmp/app_rec_XXXXXX";
         ASSERT_NE(mkdtemp(name), nullptr);
         dir_ = name;

@@ -94,6 +94,13 @@ bool same_picture(const std::vector<unsigned char> &back, const unsigned char *p
     return worst == 0;
 }
 
+// Packed RGB of the picture whose grey levels are every step-th sample.
+std::vector<unsigned char> as_grey(const unsigned char *samples, int step) {
+    std::vector<unsigned char> rgb(size_t(W) * H * 3);
+    for (size_t k = 0; k < rgb.size(); k++) rgb[k] = samples[k / 3 * size_t(step)];
+    return rgb;
+}
+
 } // namespace
 
 // GIF stores palette images only: the left side's RGB frame is refused, as a format that
@@ -167,8 +174,9 @@ TEST_F(AppSaveTest, EitherViewSavesInEveryFormatAndReadsBack) {
     int count = 0;
     vy_format_names(names, &count);
     ASSERT_GE(count, 14);
-    std::vector<unsigned char> grey(size_t(W) * H * 3);
-    for (size_t k = 0; k < grey.size(); k++) grey[k] = app->processed->planes[0][k / 3];
+    std::vector<unsigned char> grey = as_grey(app->processed->planes[0], 1);
+    // NUX holds one index per pixel: a colour picture is kept as its red plane, grey.
+    std::vector<unsigned char> red = as_grey(app->rgb, 3);
     std::vector<std::string> refused;
     for (int i = 0; i < count; i++) {
         std::string name = names[i];
@@ -188,10 +196,8 @@ TEST_F(AppSaveTest, EitherViewSavesInEveryFormatAndReadsBack) {
             ASSERT_EQ(back.size(), size_t(W) * H * 3) << name << rgb;
             EXPECT_EQ(w, W);
             EXPECT_EQ(h, H);
-            // NUX's colour pictures come back changed: not mended here (see the report).
-            if (!(rgb && name == "NUX"))
-                EXPECT_TRUE(same_picture(back, rgb ? app->rgb : grey.data(), name))
-                    << name << (rgb ? " left" : " right");
+            const unsigned char *kept = !rgb ? grey.data() : name == "NUX" ? red.data() : app->rgb;
+            EXPECT_TRUE(same_picture(back, kept, name)) << name << (rgb ? " left" : " right");
         }
     }
     // GIF holds palette images only, ICO pictures of at most 256 x 256, KRN no byte images.

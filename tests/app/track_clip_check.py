@@ -1,5 +1,5 @@
 """The program end to end on rendered clips of the printed target: the driver plays a clip
-(as a file, or through the virtual camera) with tracking on, and the camera positions it
+(as a file, or through the virtual camera in step mode) with tracking on, and the camera positions it
 prints on standard error are compared with the renderer's truth.
 
   track_clip_check.py --clip-tool T --drive D --harness DIR --work DIR --source file|camera
@@ -39,7 +39,8 @@ def drive(args, clip, frames):
                "--set", "0:user1=1", "--set", "0:value1=0.2"]
     if args.source == "camera":
         env["STELVO_VIRTUALCAM_SOURCE"] = "file:" + clip
-        env["STELVO_VIRTUALCAM_FPS"] = "30"
+        # Step mode: step k gets the clip's frame k, whatever the machine's load.
+        env["STELVO_VIRTUALCAM_STEP"] = "1"
         env["STELVO_VIRTUALCAM_SIZE"] = "640x480"
         command.append("--camera")
     else:
@@ -64,22 +65,15 @@ def error(position, truth):
     return sum((a - b) ** 2 for a, b in zip(position, camera)) ** 0.5 / distance
 
 
-def errors(args, steps, rows):
-    out = []
-    for k, positions in sorted(steps.items()):
-        for p in positions:
-            if args.source == "file":
-                out.append(error(p, rows[k % len(rows)]))
-            else:
-                # The camera's frames come with its own clock: the nearest frame of the clip.
-                out.append(min(error(p, row) for row in rows))
-    return out
+def errors(steps, rows):
+    return [error(p, rows[k % len(rows)]) for k, positions in sorted(steps.items())
+            for p in positions]
 
 
 def check(args, name, frames, options, limit):
     clip, rows = make_clip(args.clip_tool, args.work, name, frames, options)
     steps = drive(args, clip, frames)
-    found = errors(args, steps, rows)
+    found = errors(steps, rows)
     median = statistics.median(found) if found else float("nan")
     print("%s (%s): %d of %d steps tracked, median position error %.2f%% of the distance, "
           "worst %.2f%%" % (name, args.source, len(steps), frames, 100 * median,

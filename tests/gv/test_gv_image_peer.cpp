@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/gv/peer_script.h"
 #include "tests/gv/rgb_canvas.h"
 
 namespace {
@@ -94,17 +95,8 @@ TEST(GvImagePeer, ZoomedPutsMatchPil)
     }
     fclose(list);
     const char *source = getenv("STELVO_SOURCE_DIR");
-    std::string command = "/usr/bin/python3 " + std::string(source ? source : ".") +
-                          "/tests/gv/peer_image_zoom.py " + dir + " 2>&1";
-    FILE *out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string report;
-    char buf[512];
-    while (fgets(buf, sizeof buf, out))
-        report += buf;
-    int status = pclose(out);
-    printf("%s", report.c_str());
-    EXPECT_EQ(status, 0) << report;
+    gv_peer_script_expect(std::string(source ? source : ".") + "/tests/gv/peer_image_zoom.py " +
+                          dir);
 }
 
 } // namespace

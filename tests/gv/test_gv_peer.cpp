@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/gv/peer_script.h"
 #include "tests/gv/rgb_canvas.h"
 
 namespace {
@@ -182,15 +183,7 @@ TEST(GvPeer, ShapesMatchCairoAndPil) {
     std::fclose(list);
     const char *source = std::getenv("STELVO_SOURCE_DIR");
     std::string script = std::string(source ? source : ".") + "/tests/gv/peer_raster.py";
-    std::string command = "/usr/bin/python3 " + script + " " + dir + " 2>&1";
-    FILE *out = popen(command.c_str(), "r");
-    ASSERT_NE(out, nullptr);
-    std::string report;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, out)) report += buf;
-    int status = pclose(out);
-    std::printf("%s", report.c_str());
-    EXPECT_EQ(status, 0);
+    gv_peer_script_expect(script + " " + dir);
 }
 
 }  // namespace

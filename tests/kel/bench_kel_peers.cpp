@@ -3,6 +3,8 @@
 // through its C interface), and 10^6 integer keys built and summed (against mruby).
 #include <Python.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <string.h>
 #include <mruby.h>
 #include <mruby/compile.h>
 
@@ -110,3 +112,22 @@ static void BM_MrubyIntegerKeys(benchmark::State &bench) {
           500000500000);
 }
 BENCHMARK(BM_MrubyIntegerKeys)->Unit(benchmark::kMillisecond);
+
+// The C library gives the top of its heap back to the system whenever more than 128 KiB is
+// free there, so a program that makes and drops texts of 100 KB shrinks and regrows its heap
+// (and faults its pages in again) after nearly every collection. The bound is the program's
+// to set, once, before anything allocates: this one keeps up to 64 MiB and maps blocks from
+// 16 MiB up, for Kel and its peers alike. Run with --default-heap to time the C library's
+// defaults.
+int main(int argc, char **argv) {
+    bool default_heap = false;
+    for (int i = 1; i < argc; i++) default_heap |= strcmp(argv[i], "--default-heap") == 0;
+    if (!default_heap) {
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        mallopt(M_MMAP_THRESHOLD, 16 << 20);
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

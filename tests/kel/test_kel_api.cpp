@@ -274,6 +274,29 @@ TEST_F(KelTest, References) {
     EXPECT_EQ(kel_number_get(state, -1), 10);
 }
 
+TEST_F(KelTest, ReferencedTableFind) {
+    kel_table_new(state);
+    kel_string_push(state, "FONT");
+    kel_string_push(state, "MONO");
+    kel_table_set_raw(state, -3);
+    int table = kel_ref_new(state, 1);
+    kel_number_push(state, 5);
+    int number = kel_ref_new(state, 1);
+    kel_string_push(state, "FONT");
+    EXPECT_EQ(kel_ref_table_find_raw(state, table, 1), 1);
+    EXPECT_STREQ(kel_string_get(state, -1), "MONO");
+    EXPECT_EQ(kel_top_get(state), 2);
+    kel_string_push(state, "SIZE");
+    // Absent keys, references to other values and bad or freed references push nothing.
+    EXPECT_EQ(kel_ref_table_find_raw(state, table, -1), 0);
+    EXPECT_EQ(kel_ref_table_find_raw(state, number, 1), 0);
+    for (int bad : {int(KEL_REF_NIL), -7, 1000})
+        EXPECT_EQ(kel_ref_table_find_raw(state, bad, 1), 0);
+    kel_ref_free(state, table);
+    EXPECT_EQ(kel_ref_table_find_raw(state, table, 1), 0);
+    EXPECT_EQ(kel_top_get(state), 3);
+}
+
 // The dictionaries of the GUI toolkit: one state, everything outside protected runs, indices
 // from the bottom.
 TEST_F(KelTest, DictionaryUse) {

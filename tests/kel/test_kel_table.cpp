@@ -225,3 +225,22 @@ TEST_F(KelTest, RetiringADeadKey) {
     EXPECT_FALSE(kel_table_key_retirable(&short_key));
     EXPECT_FALSE(kel_table_key_retirable(&node->key));
 }
+
+// Debug builds stop at a chain that leaves its table and at a pop below the stack's bottom.
+TEST_F(KelTest, DebugChecksStopBrokenChainsAndStacks) {
+#ifdef NDEBUG
+    GTEST_SKIP() << "the checks are compiled in debug builds only";
+#else
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    KelTable *t = kel_table_create(state, 4);
+    store(state, t, 1, 10);
+    KelTableEntry stray = {};
+    EXPECT_DEATH(
+        {
+            t->nodes[1 & (t->node_count - 1)].next = &stray;
+            kel_table_find_number(t, 1 + t->node_count);
+        },
+        "node");
+    EXPECT_DEATH(kel_top_drop(state, kel_top_get(state) + 1), "top");
+#endif
+}

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_format.h"
-#include "vy/vy_formats.h"
 
 namespace {
 
@@ -65,7 +65,9 @@ VyFormat *no_format_make() {
 class VyRegistryTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        // As the program does: its own first format before any other use.
+        // As the program does: its own first format before any other use. The built-ins,
+        // given before it, still come after it.
+        vy_formats_register();
         vy_format_register(avi_make);
         const char *names[VY_FORMATS_MAX];
         int count = 0;

@@ -187,6 +187,10 @@ TEST_F(ZanDictTest, FreedDictionariesAreReclaimed) {
     EXPECT_LT(round_peak[0], 256u);
 }
 
+// Keeps the taken blocks reachable: an optimiser removes allocations nobody reads, with their
+// malloc calls.
+void *volatile exhausted_blocks;
+
 // Caps the address space at what is mapped now and takes every block the allocator still has.
 void memory_exhaust() {
     FILE *statm = fopen("/proc/self/statm", "r");
@@ -206,6 +210,7 @@ void memory_exhaust() {
     for (size_t size = size_t(1) << 20; size > 4096; size /= 2) take(size);
     // Every small size class, cached free blocks included.
     for (size_t size = 4096; size >= sizeof(void *); size -= sizeof(void *)) take(size);
+    exhausted_blocks = taken;
 }
 
 TEST(ZanCoreOpenTest, FailsCleanlyWhenTheEngineCannotStart) {

@@ -14,8 +14,9 @@ struct VyGrabber;
 using VyDialogOp = int (*)(VyGrabber *grabber, HWND parent);
 
 // The Sample Grabber's callback: copies each sample that fits into the frame buffer under
-// the lock and signals the frame event; the GUI thread fetches from it. It keeps no
-// reference count: only vy_grabber_destroy deletes it.
+// the lock and signals the frame event; the GUI thread fetches from it. A fetch trades the
+// frame buffer for the spare under the lock and converts outside it, so the callback never
+// waits for a conversion. It keeps no reference count: only vy_grabber_destroy deletes it.
 class VyGrabberSink final : public ISampleGrabberCB {
   public:
     VyGrabberSink();
@@ -33,7 +34,10 @@ class VyGrabberSink final : public ISampleGrabberCB {
     int height = 0;
     unsigned char new_frame = 0;
     unsigned char *buffer = nullptr;
-    size_t buffer_size = 0; // bytes held by buffer
+    // The last fetched frame: only the fetching thread, the caller of the capture object's
+    // operations (resize included), touches it outside the lock.
+    unsigned char *spare = nullptr;
+    size_t buffer_size = 0; // bytes held by buffer and by spare
     CRITICAL_SECTION lock;
     HANDLE frame_event;
 };

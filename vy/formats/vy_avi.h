@@ -1,7 +1,7 @@
 // The AVI video format on Video for Windows: each frame of a file's first video stream is
 // one image; the images written to a created file become one video stream, raw "DIB " or
 // through an installed compressor chosen by the file's compression name. Registered by the
-// program itself (vy_avi_register, vy/vy_formats.h), before any other use of the registry.
+// program itself (vy_avi_register, vy/formats/vy_formats.h), before any other use of the registry.
 #pragma once
 
 #include <windows.h>
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/win/vy_dib.h"
 
 class VyAviFormat : public VyFormat {

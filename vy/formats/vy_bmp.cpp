@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -69,42 +69,11 @@ class VyBmpFormat : public VyStreamFormat {
   public:
     VyBmpFormat()
         : VyStreamFormat("BMP", "Windows Device Independent Bitmap", "*.bmp;*.dib;",
-                         bmp_compressions, 2, 0) {}
-
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, VY_LITTLE_ENDIAN);
-        if (result) return result;
-        VyFieldReader in(stream);
-        unsigned magic = in.u16();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        if (magic != bmp_magic) return open_failed(VY_ERR_FORMAT);
-        in.skip(8);
-        data_offset = in.u32();
-        uint32_t header = in.u32();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        if (header != bmp_info_size && header != bmp_core_size) return open_failed(VY_ERR_FORMAT);
-        image_count = 1;
-        core = header == bmp_core_size;
-        rle = 0;
-        if (!core) {
-            in.skip(12);
-            uint32_t c = in.u32();
-            if (in.failed) return open_failed(VY_ERR_ACCESS);
-            if (c > 1) return open_failed(VY_ERR_COMPRESSION);
-            rle = int(c);
-        }
-        std::strcpy(compression, rle ? "RLE" : "NONE");
-        return VY_ERR_NONE;
-    }
-
-    VyError create_write(const char *path) override {
-        return stream_create(path, VY_LITTLE_ENDIAN);
-    }
+                         bmp_compressions, 2, 0, VY_LITTLE_ENDIAN) {}
 
     VyError read_info(int) override {
+        VyFieldReader in = fields_at(18);
         file_type = VY_BYTE;
-        VyFieldReader in(stream);
-        in.failed = !seek_to(18);
         int64_t h;
         if (core) {
             width = int16_t(in.u16());
@@ -159,19 +128,14 @@ class VyBmpFormat : public VyStreamFormat {
     }
 
     VyError read_data(void *buffer) override {
-        progress_total(height, "Reading BMP...");
         if (!seek_to(data_offset)) return VY_ERR_ACCESS;
         bitmap_ended = false;
-        for (int row = 0; row < height; ++row) {
-            bool done =
-                rle ? rle_decode() : vy_stream_read(stream, line_buffer, stored, 1) == stored;
-            if (!done) return VY_ERR_ACCESS;
+        return rows_read(buffer, "Reading BMP...", [this] {
+            if (!(rle ? rle_decode() : row_read(stored))) return false;
             if (bits == 16) bmp_widen_555(line_buffer, width);
             if (bits >= 24) vy_swap_first_third(line_buffer, width, bits / 8);
-            vy_line_get(this, buffer, row, 0);
-            if (!progress_step()) return VY_ERR_ABORTED;
-        }
-        return VY_ERR_NONE;
+            return true;
+        });
     }
 
     VyError write_info() override {
@@ -224,12 +188,10 @@ class VyBmpFormat : public VyStreamFormat {
     }
 
     VyError write_data(const void *buffer) override {
-        progress_total(height, "Writing BMP...");
         int used = vy_packed_line_bytes(width, bits, 1);
         unsigned char *encoded = line_buffer + line_size + bmp_room;
         uint32_t encoded_bytes = 0;
-        for (int row = 0; row < height; ++row) {
-            vy_line_put(this, buffer, row, 0);
+        VyError result = rows_write(buffer, "Writing BMP...", [&] {
             if (bits >= 24) vy_swap_first_third(line_buffer, width, bits / 8);
             if (rle) {
                 int n = bmp_rle_encode(line_buffer, width, encoded);
@@ -237,12 +199,11 @@ class VyBmpFormat : public VyStreamFormat {
                 encoded_bytes += uint32_t(n);
             } else {
                 std::memset(line_buffer + used, 0, size_t(stored - used));
-                vy_stream_write(stream, line_buffer, stored, 1);
+                row_write(stored);
             }
-            if (stream_bad()) return VY_ERR_ACCESS;
-            if (!progress_step()) return VY_ERR_ABORTED;
-        }
-        return rle ? rle_close(encoded_bytes) : VY_ERR_NONE;
+        });
+        if (result != VY_ERR_NONE || !rle) return result;
+        return rle_close(encoded_bytes);
     }
 
     VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
@@ -254,6 +215,27 @@ class VyBmpFormat : public VyStreamFormat {
     }
 
   private:
+    VyError header_open(VyFieldReader &in) override {
+        if (VyError result = vy_magic_check(in, in.u16() == bmp_magic)) return result;
+        in.skip(8);
+        data_offset = in.u32();
+        uint32_t header = in.u32();
+        if (VyError result = vy_magic_check(in, header == bmp_info_size || header == bmp_core_size))
+            return result;
+        image_count = 1;
+        core = header == bmp_core_size;
+        rle = 0;
+        if (!core) {
+            in.skip(12);
+            uint32_t c = in.u32();
+            if (in.failed) return VY_ERR_ACCESS;
+            if (c > 1) return VY_ERR_COMPRESSION;
+            rle = int(c);
+        }
+        std::strcpy(compression, rle ? "RLE" : "NONE");
+        return VY_ERR_NONE;
+    }
+
     // Ends encoded pixels with the end-of-bitmap pair, which readers wait for, and gives the
     // headers the sizes of the encoded data and file.
     VyError rle_close(uint32_t encoded_bytes) {

@@ -2,10 +2,19 @@
 
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vy/vy_line.h"
 #include "vy/vy_mode.h"
 #include "vy/vy_progress.h"
+
+VyStreamFormat::VyStreamFormat(const char *name, const char *description, const char *extensions,
+                               const char *const *compressions, int compression_count,
+                               int multi_image, int byte_order)
+    : VyFormat(name, description, extensions, compressions, compression_count, multi_image),
+      order(byte_order) {}
 
 VyStreamFormat::~VyStreamFormat() {
     // A registry object is deleted without close; an open file never is.
@@ -17,22 +26,23 @@ void VyStreamFormat::close() {
     stream = nullptr;
 }
 
-VyError VyStreamFormat::stream_open(const char *path, int order) {
+VyError VyStreamFormat::open_read(const char *path) {
     stream = vy_stream_open(path);
     if (!stream) return VY_ERR_OPEN;
     vy_stream_order_set(stream, order);
-    return VY_ERR_NONE;
+    VyFieldReader in(stream);
+    VyError result = header_open(in);
+    if (result == VY_ERR_NONE && in.failed) result = VY_ERR_ACCESS;
+    if (result != VY_ERR_NONE) close();
+    return result;
 }
 
-VyError VyStreamFormat::stream_create(const char *path, int order) {
+VyError VyStreamFormat::create_write(const char *path) {
     stream = vy_stream_create(path);
     if (!stream) return VY_ERR_OPEN;
     vy_stream_order_set(stream, order);
-    return VY_ERR_NONE;
-}
-
-VyError VyStreamFormat::open_failed(VyError result) {
-    close();
+    VyError result = header_create();
+    if (result != VY_ERR_NONE) close();
     return result;
 }
 
@@ -40,6 +50,12 @@ bool VyStreamFormat::seek_to(int64_t offset) {
     if (offset < 0 || offset > INT32_MAX) return false;
     vy_stream_seek_set(stream, int(offset));
     return !stream_bad();
+}
+
+VyFieldReader VyStreamFormat::fields_at(int64_t offset) {
+    VyFieldReader in(stream);
+    in.failed = !seek_to(offset);
+    return in;
 }
 
 bool VyStreamFormat::rows_fit(int64_t offset, int64_t row, int64_t count, int64_t ratio) {
@@ -180,8 +196,57 @@ int vy_row_bytes(int width, int bits, int alignment) {
     return vy_packed_line_bytes(width, bits, alignment);
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// Byte i of the result is byte i + 2 (after) or i - 2 (before) of the 48 or 16 bytes at hand.
+inline __m128i bytes_after(__m128i v, __m128i next) {
+    return _mm_or_si128(_mm_srli_si128(v, 2), _mm_slli_si128(next, 14));
+}
+inline __m128i bytes_before(__m128i v, __m128i previous) {
+    return _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(previous, 14));
+}
+// The first bytes of the pixels take the byte two after, the third bytes the byte two before.
+inline __m128i pick(__m128i v, __m128i after, __m128i before, __m128i first, __m128i third) {
+    __m128i kept = _mm_andnot_si128(_mm_or_si128(first, third), v);
+    return _mm_or_si128(kept, _mm_or_si128(_mm_and_si128(after, first), _mm_and_si128(before, third)));
+}
+
+} // namespace
+#endif
+
 void vy_swap_first_third(unsigned char *line, int count, int size) {
-    for (int i = 0; i < count; ++i, line += size) {
+    int i = 0;
+#if defined(__SSE2__)
+    // Whole registers, never overlapping (a load over a part just stored waits for it):
+    // three-byte pixels sixteen at a time, four-byte pixels four at a time.
+    const __m128i zero = _mm_setzero_si128();
+    if (size == 3) {
+        const __m128i f0 = _mm_setr_epi8(-1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1);
+        const __m128i f1 = _mm_setr_epi8(0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0);
+        const __m128i f2 = _mm_setr_epi8(0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0, -1, 0, 0);
+        // Third bytes: the first bytes' places moved on by two, across the registers.
+        const __m128i t0 = bytes_before(f0, zero), t1 = bytes_before(f1, f0),
+                      t2 = bytes_before(f2, f1);
+        for (; count - i >= 16; i += 16) {
+            auto *p = reinterpret_cast<__m128i *>(line + size_t(i) * 3);
+            __m128i a0 = _mm_loadu_si128(p), a1 = _mm_loadu_si128(p + 1),
+                    a2 = _mm_loadu_si128(p + 2);
+            _mm_storeu_si128(p, pick(a0, bytes_after(a0, a1), bytes_before(a0, zero), f0, t0));
+            _mm_storeu_si128(p + 1, pick(a1, bytes_after(a1, a2), bytes_before(a1, a0), f1, t1));
+            _mm_storeu_si128(p + 2, pick(a2, bytes_after(a2, zero), bytes_before(a2, a1), f2, t2));
+        }
+    } else if (size == 4) {
+        const __m128i f = _mm_setr_epi8(-1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i t = bytes_before(f, zero);
+        for (; count - i >= 4; i += 4) {
+            auto *p = reinterpret_cast<__m128i *>(line + size_t(i) * 4);
+            __m128i a = _mm_loadu_si128(p);
+            _mm_storeu_si128(p, pick(a, bytes_after(a, zero), bytes_before(a, zero), f, t));
+        }
+    }
+#endif
+    for (line += size_t(i) * size_t(size); i < count; ++i, line += size) {
         unsigned char t = line[0];
         line[0] = line[2];
         line[2] = t;

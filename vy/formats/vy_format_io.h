@@ -7,26 +7,68 @@
 #include <initializer_list>
 
 #include "vy/vy_format.h"
+#include "vy/vy_line.h"
 #include "vy/vy_stream.h"
 
-// A format whose file is one byte stream.
+struct VyFieldReader;
+
+// A format whose file is one byte stream. It opens and creates the stream in the byte order
+// of the file's fields; the format reads and writes only its own headers and rows.
 class VyStreamFormat : public VyFormat {
   public:
-    using VyFormat::VyFormat;
+    VyStreamFormat(const char *name, const char *description, const char *extensions,
+                   const char *const *compressions, int compression_count, int multi_image,
+                   int byte_order);
     ~VyStreamFormat() override;
+    // The stream, then header_open from the file's start; on failure the stream is closed.
+    VyError open_read(const char *path) final;
+    // The stream, then header_create; on failure the stream is closed.
+    VyError create_write(const char *path) final;
     void close() override;
     void *native_handle() override { return stream; }
 
   protected:
-    // 0, or 1 when the file cannot be opened or created; sets the file's byte order.
-    VyError stream_open(const char *path, int order);
-    VyError stream_create(const char *path, int order);
-    // Closes the stream of an open that failed and returns its result.
-    VyError open_failed(VyError result);
+    // What open_read answers of the file's start (compression, image count ...): 0, 2, 3 or
+    // 5. A field read that failed and was not answered for gives 2.
+    virtual VyError header_open(VyFieldReader &in) = 0;
+    // Writes what precedes the first image: 0 or 2.
+    virtual VyError header_create() { return VY_ERR_NONE; }
+
+    // Each stored line in turn, top index first: row_read fills the line buffer (false: the
+    // file is damaged, 2), then the line goes to the caller and the progress steps.
+    template <class RowRead>
+    VyError rows_read(void *buffer, const char *message, RowRead row_read) {
+        progress_total(height, message);
+        for (int row = 0; row < height; ++row) {
+            if (!row_read()) return VY_ERR_ACCESS;
+            vy_line_get(this, buffer, row, 0);
+            if (!progress_step()) return VY_ERR_ABORTED;
+        }
+        return VY_ERR_NONE;
+    }
+    // Each stored line in turn: the caller's line into the line buffer, then row_write codes
+    // and writes it; a failed write gives 2.
+    template <class RowWrite>
+    VyError rows_write(const void *buffer, const char *message, RowWrite row_write) {
+        progress_total(height, message);
+        for (int row = 0; row < height; ++row) {
+            vy_line_put(this, buffer, row, 0);
+            row_write();
+            if (stream_bad()) return VY_ERR_ACCESS;
+            if (!progress_step()) return VY_ERR_ABORTED;
+        }
+        return VY_ERR_NONE;
+    }
+    // bytes of a verbatim stored row into the line buffer, and out of it.
+    bool row_read(int bytes) { return vy_stream_read(stream, line_buffer, bytes, 1) == bytes; }
+    void row_write(int bytes) { vy_stream_write(stream, line_buffer, bytes, 1); }
+
     bool stream_bad() { return vy_stream_failed(stream) != 0; }
     // Seeks to an offset from the file; false for one beyond the stream's range or a failed
     // seek.
     bool seek_to(int64_t offset);
+    // A field reader from offset on, failed from the start when the seek fails.
+    VyFieldReader fields_at(int64_t offset);
     // Whether the file from offset on can hold count stored rows of row bytes, each stored
     // byte giving at most ratio bytes of a row (1 for verbatim rows): a header that claims
     // more is damage, refused before the caller or the file layer allocates for it.
@@ -36,6 +78,9 @@ class VyStreamFormat : public VyFormat {
     bool progress_step();
 
     VyStreamHandle *stream = nullptr;
+
+  private:
+    int order; // of the file's fields
 };
 
 // Reads fields in the stream's byte order; after the first failure every read gives 0 and
@@ -51,6 +96,12 @@ struct VyFieldReader {
     VyStreamHandle *stream;
     bool failed = false;
 };
+
+// The answer to a file's magic number: 2 when it could not be read, 3 when it is not the
+// format's, else 0.
+inline VyError vy_magic_check(const VyFieldReader &in, bool matches) {
+    return in.failed ? VY_ERR_ACCESS : matches ? VY_ERR_NONE : VY_ERR_FORMAT;
+}
 
 // Writes fields in the stream's byte order; failed sticks like the reader's.
 struct VyFieldWriter {

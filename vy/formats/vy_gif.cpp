@@ -4,8 +4,8 @@
 #include <string>
 
 #include "vy/formats/vy_format_io.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/formats/vy_gif_lzw.h"
-#include "vy/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -41,17 +41,15 @@ int gif_table_size(int flags) {
 class VyGifFormat : public VyStreamFormat {
   public:
     VyGifFormat()
-        : VyStreamFormat("GIF", "Graphics Interchange Format", "*.gif;", gif_compressions, 1, 1) {}
+        : VyStreamFormat("GIF", "Graphics Interchange Format", "*.gif;", gif_compressions, 1, 1,
+                         VY_LITTLE_ENDIAN) {}
 
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, VY_LITTLE_ENDIAN);
-        if (result) return result;
+    VyError header_open(VyFieldReader &in) override {
         char signature[3];
         int got = vy_stream_read(stream, signature, 3, 1);
-        if (got == 0) return open_failed(VY_ERR_ACCESS);
-        if (got != 3 || std::memcmp(signature, "GIF", 3) != 0) return open_failed(VY_ERR_FORMAT);
+        if (got == 0) return VY_ERR_ACCESS;
+        if (got != 3 || std::memcmp(signature, "GIF", 3) != 0) return VY_ERR_FORMAT;
         std::strcpy(compression, "LZW");
-        VyFieldReader in(stream);
         in.skip(3);
         screen_width = in.u16();
         screen_height = in.u16();
@@ -59,23 +57,21 @@ class VyGifFormat : public VyStreamFormat {
         in.skip(2);
         global_count = flags & 0x80 ? gif_table_size(int(flags)) : 0;
         in.bytes(global_table, 3 * global_count);
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
+        if (in.failed) return VY_ERR_ACCESS;
         image_count = 0;
         for (;;) {
             positions[image_count] = vy_stream_tell(stream);
             bool found;
-            if (!image_scan(&found)) return open_failed(VY_ERR_ACCESS);
+            if (!image_scan(&found)) return VY_ERR_ACCESS;
             if (!found || image_count == gif_images_max) break;
         }
-        return image_count ? VY_ERR_NONE : open_failed(VY_ERR_FORMAT);
+        return image_count ? VY_ERR_NONE : VY_ERR_FORMAT;
     }
 
-    VyError create_write(const char *path) override {
-        VyError result = stream_create(path, VY_LITTLE_ENDIAN);
-        if (result) return result;
+    VyError header_create() override {
         VyFieldWriter out(stream);
         out.bytes("GIF89a", 6);
-        return out.failed ? open_failed(VY_ERR_ACCESS) : VY_ERR_NONE;
+        return out.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 
     void close() override {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -18,17 +18,14 @@ constexpr int ico_header_size = 40;
 
 class VyIcoFormat : public VyStreamFormat {
   public:
-    VyIcoFormat() : VyStreamFormat("ICO", "Windows Icon", "*.ico;", ico_compressions, 1, 0) {}
+    VyIcoFormat()
+        : VyStreamFormat("ICO", "Windows Icon", "*.ico;", ico_compressions, 1, 0,
+                         VY_LITTLE_ENDIAN) {}
 
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, VY_LITTLE_ENDIAN);
-        if (result) return result;
-        VyFieldReader in(stream);
+    VyError header_open(VyFieldReader &in) override {
         unsigned reserved = in.u16();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
         unsigned type = in.u16();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        if (reserved != 0 || type != 1) return open_failed(VY_ERR_FORMAT);
+        if (VyError result = vy_magic_check(in, reserved == 0 && type == 1)) return result;
         int count = in.u16();
         image_count = count < ico_read_max ? count : ico_read_max;
         std::strcpy(compression, "NONE");
@@ -36,18 +33,16 @@ class VyIcoFormat : public VyStreamFormat {
             in.skip(12);
             offsets[i] = in.u32();
         }
-        return in.failed ? open_failed(VY_ERR_ACCESS) : VY_ERR_NONE;
+        return in.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 
-    VyError create_write(const char *path) override {
-        VyError result = stream_create(path, VY_LITTLE_ENDIAN);
-        if (result) return result;
+    VyError header_create() override {
         VyFieldWriter out(stream);
         out.u16(0);
         out.u16(1);
         out.u16(1); // the count is written at close
         next_offset = ico_first_data;
-        return out.failed ? open_failed(VY_ERR_ACCESS) : VY_ERR_NONE;
+        return out.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 
     void close() override {
@@ -61,8 +56,7 @@ class VyIcoFormat : public VyStreamFormat {
     VyError read_info(int index) override {
         file_type = VY_BYTE;
         if (index >= image_count) return VY_ERR_DATA;
-        VyFieldReader in(stream);
-        in.failed = !seek_to(int64_t(offsets[index]) + 4);
+        VyFieldReader in = fields_at(int64_t(offsets[index]) + 4);
         width = int(in.u32());
         height = int(in.u32() >> 1);
         in.skip(2);

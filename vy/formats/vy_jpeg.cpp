@@ -16,10 +16,9 @@
 
 #include "vy/formats/vy_exif.h"
 #include "vy/formats/vy_format_io.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/formats/vy_number.h"
-#include "vy/vy_formats.h"
 #include "vy/vy_line.h"
-#include "vy/vy_progress.h"
 
 namespace {
 
@@ -143,19 +142,18 @@ void vy_jpeg_dest_set(j_compress_ptr cinfo, VyStreamHandle *stream) {
     dest->stream = stream;
 }
 
-class VyJpegFormat : public VyFormat {
+class VyJpegFormat : public VyStreamFormat {
   public:
     VyJpegFormat()
-        : VyFormat("JPEG", "JPEG File Interchange Format", "*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.jfi;",
-                   jpeg_compressions, 1, 0) {}
+        : VyStreamFormat("JPEG", "JPEG File Interchange Format",
+                         "*.jpg;*.jpeg;*.jpe;*.jfif;*.jif;*.jfi;", jpeg_compressions, 1, 0,
+                         vy_cpu_byte_order()) {}
     ~VyJpegFormat() override { release(); }
 
-    VyError open_read(const char *path) override {
-        stream = vy_stream_open(path);
-        if (!stream) return VY_ERR_OPEN;
+    VyError header_open(VyFieldReader &) override {
         unsigned char start[2] = {};
-        if (vy_stream_read(stream, start, 2, 1) <= 0) return open_failed(VY_ERR_ACCESS);
-        if (start[0] != 0xFF || start[1] != 0xD8) return open_failed(VY_ERR_FORMAT);
+        if (vy_stream_read(stream, start, 2, 1) <= 0) return VY_ERR_ACCESS;
+        if (start[0] != 0xFF || start[1] != 0xD8) return VY_ERR_FORMAT;
         vy_stream_seek_set(stream, 0);
         errors_install(j_common_ptr(&dinfo));
         VyError result = jpeg_guarded([this] {
@@ -168,15 +166,13 @@ class VyJpegFormat : public VyFormat {
             vy_jpeg_source_set(&dinfo, stream);
             return VY_ERR_NONE;
         });
-        if (result != VY_ERR_NONE) return open_failed(VY_ERR_FORMAT);
+        if (result != VY_ERR_NONE) return VY_ERR_FORMAT;
         std::strcpy(compression, "JPEG");
         image_count = 1;
         return VY_ERR_NONE;
     }
 
-    VyError create_write(const char *path) override {
-        stream = vy_stream_create(path);
-        if (!stream) return VY_ERR_OPEN;
+    VyError header_create() override {
         writing = true;
         errors_install(j_common_ptr(&cinfo));
         VyError result = jpeg_guarded([this] {
@@ -185,7 +181,7 @@ class VyJpegFormat : public VyFormat {
             vy_jpeg_dest_set(&cinfo, stream);
             return VY_ERR_NONE;
         });
-        return result == VY_ERR_NONE ? result : open_failed(VY_ERR_ACCESS);
+        return result == VY_ERR_NONE ? result : VY_ERR_ACCESS;
     }
 
     void close() override { release(); }
@@ -207,7 +203,18 @@ class VyJpegFormat : public VyFormat {
     VyError read_data(void *buffer) override {
         if (!started || int64_t(dinfo.output_width) * dinfo.output_components != int64_t(line_size))
             return VY_ERR_ACCESS;
-        return jpeg_guarded([this, buffer] { return lines_read(buffer); });
+        // Y'CbCr read as RGB bytes: libjpeg converts the lines itself, many times faster than
+        // the line layer's conversion of each pixel. The file's mode stays Y'CbCr.
+        int mode = file_mode;
+        if (vy_color_space(mode) == VY_YCBCR && vy_color_space(caller_mode) == VY_RGB &&
+            caller_type == VY_BYTE) {
+            VyError result = jpeg_guarded([this] { return rgb_restart(); });
+            if (result != VY_ERR_NONE) return result;
+            file_mode = VY_RGB | VY_PACKED | VY_TOPDOWN;
+        }
+        VyError result = jpeg_guarded([this, buffer] { return lines_read(buffer); });
+        file_mode = mode;
+        return result;
     }
 
     VyError write_info() override {
@@ -268,17 +275,11 @@ class VyJpegFormat : public VyFormat {
         errors.pub.emit_message = vy_jpeg_message_cb;
     }
 
-    VyError open_failed(VyError result) {
-        release();
-        return result;
-    }
-
     void release() {
         if (created && writing) jpeg_destroy_compress(&cinfo);
         if (created && !writing) jpeg_destroy_decompress(&dinfo);
         created = false;
-        if (stream) vy_stream_close(stream);
-        stream = nullptr;
+        VyStreamFormat::close();
     }
 
     VyError header_read() {
@@ -316,6 +317,15 @@ class VyJpegFormat : public VyFormat {
         return VY_ERR_NONE;
     }
 
+    // Decoding starts again with libjpeg's RGB output (the header is read again).
+    VyError rgb_restart() {
+        VyError result = header_read();
+        if (result != VY_ERR_NONE) return result;
+        dinfo.out_color_space = JCS_RGB;
+        started = jpeg_start_decompress(&dinfo);
+        return started ? VY_ERR_NONE : VY_ERR_ACCESS;
+    }
+
     // The header fields and saved markers as attributes; libjpeg is not called here.
     void markers_read() {
         if (dinfo.progressive_mode) {
@@ -337,7 +347,7 @@ class VyJpegFormat : public VyFormat {
     }
 
     VyError lines_read(void *buffer) {
-        vy_progress_total(progress, int(dinfo.output_height), "Reading JPEG...");
+        progress_total(int(dinfo.output_height), "Reading JPEG...");
         int line = 0, plane = 0;
         while (dinfo.output_scanline < dinfo.output_height) {
             JSAMPROW row = line_buffer;
@@ -346,7 +356,7 @@ class VyJpegFormat : public VyFormat {
                 for (int i = 0; i < line_size; ++i)
                     line_buffer[i] = (unsigned char)(255 - line_buffer[i]);
             vy_line_get(this, buffer, line, plane);
-            if (!vy_progress_step(progress)) {
+            if (!progress_step()) {
                 jpeg_abort_decompress(&dinfo);
                 started = false;
                 return VY_ERR_ABORTED;
@@ -384,13 +394,13 @@ class VyJpegFormat : public VyFormat {
     }
 
     VyError lines_write(const void *buffer) {
-        vy_progress_total(progress, height, "Writing JPEG...");
+        progress_total(height, "Writing JPEG...");
         int line = 0, plane = 0;
         while (cinfo.next_scanline < cinfo.image_height) {
             vy_line_put(this, buffer, line, plane);
             JSAMPROW row = line_buffer;
             if (jpeg_write_scanlines(&cinfo, &row, 1) != 1) return VY_ERR_ACCESS;
-            if (!vy_progress_step(progress)) {
+            if (!progress_step()) {
                 jpeg_abort_compress(&cinfo);
                 return VY_ERR_ABORTED;
             }
@@ -403,7 +413,6 @@ class VyJpegFormat : public VyFormat {
     jpeg_decompress_struct dinfo = {};
     jpeg_compress_struct cinfo = {};
     JpegErrorManager errors = {};
-    VyStreamHandle *stream = nullptr;
     bool inverted_cmyk = false; // a YCCK file: libjpeg's CMYK samples are inverted
     bool writing = false;
     bool created = false;     // the libjpeg object exists

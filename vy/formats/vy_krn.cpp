@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -33,24 +33,21 @@ bool krn_float_read(VyStreamHandle *stream, float *value) {
 class VyKrnFormat : public VyStreamFormat {
   public:
     VyKrnFormat()
-        : VyStreamFormat("KRN", "VY Kernel File Format", "*.krn;", krn_compressions, 1, 0) {}
+        : VyStreamFormat("KRN", "VY Kernel File Format", "*.krn;", krn_compressions, 1, 0,
+                         vy_cpu_byte_order()) {}
 
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, vy_cpu_byte_order());
-        if (result) return result;
+    VyError header_open(VyFieldReader &in) override {
         char magic[8];
-        if (vy_stream_read(stream, magic, 8, 1) != 8) return open_failed(VY_ERR_ACCESS);
-        if (std::memcmp(magic, "VYKERNEL", 8) != 0) return open_failed(VY_ERR_FORMAT);
+        in.bytes(magic, 8);
+        if (VyError result = vy_magic_check(in, std::memcmp(magic, "VYKERNEL", 8) == 0))
+            return result;
         image_count = 1;
         std::strcpy(compression, "NONE");
         return VY_ERR_NONE;
     }
 
-    VyError create_write(const char *path) override {
-        VyError result = stream_create(path, vy_cpu_byte_order());
-        if (result) return result;
-        if (vy_stream_printf(stream, "VYKERNEL\n") != 9) return open_failed(VY_ERR_ACCESS);
-        return VY_ERR_NONE;
+    VyError header_create() override {
+        return vy_stream_printf(stream, "VYKERNEL\n") == 9 ? VY_ERR_NONE : VY_ERR_ACCESS;
     }
 
     VyError read_info(int) override {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -15,31 +15,27 @@ class VyNuxFormat : public VyStreamFormat {
   public:
     VyNuxFormat()
         : VyStreamFormat("NUX", "ZAN image in NUX special format", "*.nux;", nux_compressions, 1,
-                         0) {}
+                         0, vy_cpu_byte_order()) {}
 
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, vy_cpu_byte_order());
-        if (result) return result;
+    VyError header_open(VyFieldReader &in) override {
         image_count = 1;
         std::strcpy(compression, "NONE");
         char magic[nux_magic_size];
-        if (vy_stream_read(stream, magic, nux_magic_size, 1) != nux_magic_size)
-            return open_failed(VY_ERR_ACCESS);
-        if (std::memcmp(magic, "NUX", nux_magic_size) != 0) return open_failed(VY_ERR_FORMAT);
+        in.bytes(magic, nux_magic_size);
+        if (VyError result = vy_magic_check(in, std::memcmp(magic, "NUX", nux_magic_size) == 0))
+            return result;
         // Every '=' before the parameters but the element's own gives a palette entry.
         entries = -1;
         for (char c = 0; c != '(';) {
-            if (vy_stream_read(stream, &c, 1, 1) != 1) return open_failed(VY_ERR_ACCESS);
+            if (vy_stream_read(stream, &c, 1, 1) != 1) return VY_ERR_ACCESS;
             if (c == '=') ++entries;
         }
-        return seek_to(nux_magic_size) ? VY_ERR_NONE : open_failed(VY_ERR_ACCESS);
+        return seek_to(nux_magic_size) ? VY_ERR_NONE : VY_ERR_ACCESS;
     }
 
-    VyError create_write(const char *path) override {
-        VyError result = stream_create(path, vy_cpu_byte_order());
-        if (result) return result;
+    VyError header_create() override {
         vy_stream_printf(stream, "NUXImage = IMAGE");
-        return stream_bad() ? open_failed(VY_ERR_ACCESS) : VY_ERR_NONE;
+        return stream_bad() ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 
     VyError read_info(int) override {

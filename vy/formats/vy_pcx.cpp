@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -19,31 +19,13 @@ const unsigned char pcx_default_map[48] = {
 
 class VyPcxFormat : public VyStreamFormat {
   public:
-    VyPcxFormat() : VyStreamFormat("PCX", "ZSoft Picture", "*.pcx;", pcx_compressions, 2, 0) {}
-
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, VY_LITTLE_ENDIAN);
-        if (result) return result;
-        VyFieldReader in(stream);
-        unsigned manufacturer = in.u8();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        if (manufacturer != 10) return open_failed(VY_ERR_FORMAT);
-        version = in.u8();
-        encoding = in.u8();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        std::strcpy(compression, encoding ? "RLE" : "NONE");
-        image_count = 1;
-        return VY_ERR_NONE;
-    }
-
-    VyError create_write(const char *path) override {
-        return stream_create(path, VY_LITTLE_ENDIAN);
-    }
+    VyPcxFormat()
+        : VyStreamFormat("PCX", "ZSoft Picture", "*.pcx;", pcx_compressions, 2, 0,
+                         VY_LITTLE_ENDIAN) {}
 
     VyError read_info(int) override {
+        VyFieldReader in = fields_at(3);
         file_type = VY_BYTE;
-        VyFieldReader in(stream);
-        in.failed = !seek_to(3);
         int plane_bits = in.u8();
         int x_min = in.u16(), y_min = in.u16(), x_max = in.u16(), y_max = in.u16();
         unsigned x_res = in.u16(), y_res = in.u16();
@@ -96,18 +78,13 @@ class VyPcxFormat : public VyStreamFormat {
     }
 
     VyError read_data(void *buffer) override {
-        progress_total(height, "Reading PCX...");
         if (!seek_to(pcx_header_size)) return VY_ERR_ACCESS;
-        for (int row = 0; row < height; ++row) {
-            bool done =
-                encoding ? rle_decode() : vy_stream_read(stream, line_buffer, stored, 1) == stored;
-            if (!done) return VY_ERR_ACCESS;
+        return rows_read(buffer, "Reading PCX...", [this] {
+            if (!(encoding ? rle_decode() : row_read(stored))) return false;
             if (bits == 4 && !nibbles) planes_to_index();
             if (bits == 24) planes_to_rgb();
-            vy_line_get(this, buffer, row, 0);
-            if (!progress_step()) return VY_ERR_ABORTED;
-        }
-        return VY_ERR_NONE;
+            return true;
+        });
     }
 
     VyError write_info() override {
@@ -171,23 +148,19 @@ class VyPcxFormat : public VyStreamFormat {
     }
 
     VyError write_data(const void *buffer) override {
-        progress_total(height, "Writing PCX...");
         if (!seek_to(pcx_header_size)) return VY_ERR_ACCESS;
         int used = bits == 24 ? stored : vy_packed_line_bytes(width, bits, 1);
-        for (int row = 0; row < height; ++row) {
-            vy_line_put(this, buffer, row, 0);
+        VyError result = rows_write(buffer, "Writing PCX...", [&] {
             if (bits == 24) rgb_to_planes();
             std::memset(line_buffer + used, 0, size_t(stored - used));
             if (encoding) {
                 int n = rle_encode();
                 vy_stream_write(stream, line_buffer + base, n, 1);
             } else {
-                vy_stream_write(stream, line_buffer, stored, 1);
+                row_write(stored);
             }
-            if (stream_bad()) return VY_ERR_ACCESS;
-            if (!progress_step()) return VY_ERR_ABORTED;
-        }
-        if (bits != 8) return VY_ERR_NONE;
+        });
+        if (result != VY_ERR_NONE || bits != 8) return result;
         unsigned char map[769] = {12};
         for (int i = 0; i < palette_count; ++i)
             vy_rgb_unpack(map + 1 + 3 * i, map + 2 + 3 * i, map + 3 + 3 * i, palette[i]);
@@ -199,6 +172,16 @@ class VyPcxFormat : public VyStreamFormat {
     }
 
   private:
+    VyError header_open(VyFieldReader &in) override {
+        if (VyError result = vy_magic_check(in, in.u8() == 10)) return result; // manufacturer
+        version = in.u8();
+        encoding = in.u8();
+        if (in.failed) return VY_ERR_ACCESS;
+        std::strcpy(compression, encoding ? "RLE" : "NONE");
+        image_count = 1;
+        return VY_ERR_NONE;
+    }
+
     bool palette_read(const unsigned char *header_map) {
         if (version == 5 && bits == 1) {
             palette[0] = 0x000000;

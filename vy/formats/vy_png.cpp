@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "vy/formats/vy_format_io.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/formats/vy_number.h"
-#include "vy/vy_formats.h"
 #include "vy/vy_line.h"
-#include "vy/vy_progress.h"
 
 namespace {
 
@@ -148,32 +147,29 @@ struct PngChunks {
     double scal_width = 0, scal_height = 0;
 };
 
-class VyPngFormat : public VyFormat {
+class VyPngFormat : public VyStreamFormat {
   public:
     VyPngFormat()
-        : VyFormat("PNG", "Portable Network Graphic Format", "*.png;", png_compressions, 1, 0) {}
+        : VyStreamFormat("PNG", "Portable Network Graphic Format", "*.png;", png_compressions, 1,
+                         0, vy_cpu_byte_order()) {}
     ~VyPngFormat() override { release(); }
 
-    VyError open_read(const char *path) override {
-        stream = vy_stream_open(path);
-        if (!stream) return VY_ERR_OPEN;
+    VyError header_open(VyFieldReader &) override {
         unsigned char signature[8] = {};
-        if (vy_stream_read(stream, signature, 8, 1) <= 0) return open_failed(VY_ERR_ACCESS);
-        if (png_sig_cmp(signature, 0, 8) != 0) return open_failed(VY_ERR_FORMAT);
+        if (vy_stream_read(stream, signature, 8, 1) <= 0) return VY_ERR_ACCESS;
+        if (png_sig_cmp(signature, 0, 8) != 0) return VY_ERR_FORMAT;
         vy_stream_seek_set(stream, 0);
-        if (!library_start()) return open_failed(VY_ERR_FORMAT);
+        if (!library_start()) return VY_ERR_FORMAT;
         std::strcpy(compression, "DEFLATE");
         image_count = 1;
         return VY_ERR_NONE;
     }
 
-    VyError create_write(const char *path) override {
-        stream = vy_stream_create(path);
-        if (!stream) return VY_ERR_OPEN;
+    VyError header_create() override {
         writing = true;
         png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, vy_png_error_cb,
                                       vy_png_warning_cb);
-        if (!png) return open_failed(VY_ERR_ACCESS);
+        if (!png) return VY_ERR_ACCESS;
         png_set_benign_errors(png, 1);
         return VY_ERR_NONE;
     }
@@ -207,7 +203,7 @@ class VyPngFormat : public VyFormat {
                 return VY_ERR_MEMORY;
             }
         }
-        VyError result = png_guarded([this, buffer] { return rows_read(buffer); });
+        VyError result = png_guarded([this, buffer] { return image_read(buffer); });
         rows = std::vector<unsigned char>();
         return result;
     }
@@ -245,7 +241,7 @@ class VyPngFormat : public VyFormat {
     }
 
     VyError write_data(const void *buffer) override {
-        return png_guarded([this, buffer] { return rows_write(buffer); });
+        return png_guarded([this, buffer] { return image_write(buffer); });
     }
 
     VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
@@ -284,18 +280,12 @@ class VyPngFormat : public VyFormat {
         return true;
     }
 
-    VyError open_failed(VyError result) {
-        release();
-        return result;
-    }
-
     void release() {
         if (png && writing) png_destroy_write_struct(&png, &info);
         if (png && !writing) png_destroy_read_struct(&png, &info, nullptr);
         png = nullptr;
         info = nullptr;
-        if (stream) vy_stream_close(stream);
-        stream = nullptr;
+        VyStreamFormat::close();
     }
 
     VyError header_read() {
@@ -462,19 +452,19 @@ class VyPngFormat : public VyFormat {
         }
     }
 
-    VyError rows_read(void *buffer) {
+    VyError image_read(void *buffer) {
         progress_total(height * passes, "Reading PNG...");
         if (passes == 1) {
             for (int y = 0; y < height; ++y) {
                 png_read_row(png, line_buffer, nullptr);
                 vy_line_get(this, buffer, y, 0);
-                if (!vy_progress_step(progress)) return VY_ERR_ABORTED;
+                if (!progress_step()) return VY_ERR_ABORTED;
             }
         } else {
             for (int pass = 0; pass < passes; ++pass)
                 for (int y = 0; y < height; ++y) {
                     png_read_row(png, rows.data() + size_t(y) * size_t(line_size), nullptr);
-                    if (!vy_progress_step(progress)) return VY_ERR_ABORTED;
+                    if (!progress_step()) return VY_ERR_ABORTED;
                 }
             for (int y = 0; y < height; ++y) {
                 std::memcpy(line_buffer, rows.data() + size_t(y) * size_t(line_size),
@@ -654,25 +644,20 @@ class VyPngFormat : public VyFormat {
         if (c.scal) png_set_sCAL(png, info, c.scal_unit, c.scal_width, c.scal_height);
     }
 
-    VyError rows_write(const void *buffer) {
+    VyError image_write(const void *buffer) {
         progress_total(height * passes, "Writing PNG...");
         for (int pass = 0; pass < passes; ++pass)
             for (int y = 0; y < height; ++y) {
                 vy_line_put(this, buffer, y, 0);
                 png_write_row(png, line_buffer);
-                if (!vy_progress_step(progress)) return VY_ERR_ABORTED;
+                if (!progress_step()) return VY_ERR_ABORTED;
             }
         png_write_end(png, nullptr);
         return VY_ERR_NONE;
     }
 
-    void progress_total(int total, const char *message) {
-        vy_progress_total(progress, total, message);
-    }
-
     png_structp png = nullptr;
     png_infop info = nullptr;
-    VyStreamHandle *stream = nullptr;
     bool writing = false;
     bool broken = false; // libpng failed: the state may not be used again
     int passes = 1;

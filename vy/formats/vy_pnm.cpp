@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -20,21 +20,17 @@ class VyPnmFormat : public VyStreamFormat {
   public:
     VyPnmFormat()
         : VyStreamFormat("PNM", "Netpbm Portable Image Map", "*.pnm;*.pbm;*.ppm;*.pgm;",
-                         pnm_compressions, 2, 1) {}
+                         // Two-byte samples are stored most significant byte first.
+                         pnm_compressions, 2, 1, VY_BIG_ENDIAN) {}
 
-    VyError open_read(const char *path) override {
-        // Two-byte samples are stored most significant byte first.
-        VyError result = stream_open(path, VY_BIG_ENDIAN);
-        if (result) return result;
+    VyError header_open(VyFieldReader &in) override {
         char magic[2];
-        if (vy_stream_read(stream, magic, 2, 1) != 2) return open_failed(VY_ERR_ACCESS);
-        if (!magic_take(magic)) return open_failed(VY_ERR_FORMAT);
+        in.bytes(magic, 2);
+        if (VyError result = vy_magic_check(in, magic_take(magic))) return result;
         starts.push_back({2, variant});
         image_count = 1;
         return VY_ERR_NONE;
     }
-
-    VyError create_write(const char *path) override { return stream_create(path, VY_BIG_ENDIAN); }
 
     VyError read_info(int index) override {
         current = index;

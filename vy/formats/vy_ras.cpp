@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -31,30 +31,13 @@ void ras_line_swap(unsigned char *line, int width, int depth) {
 
 class VyRasFormat : public VyStreamFormat {
   public:
-    VyRasFormat() : VyStreamFormat("RAS", "Sun Raster File", "*.ras;", ras_compressions, 2, 0) {}
-
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, VY_BIG_ENDIAN);
-        if (result) return result;
-        VyFieldReader in(stream);
-        uint32_t magic = in.u32();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        if (magic != ras_magic) return open_failed(VY_ERR_FORMAT);
-        in.skip(16);
-        type = int(in.u32());
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        if (type < 0 || type > 2) return open_failed(VY_ERR_COMPRESSION);
-        std::strcpy(compression, type == 2 ? "RLE" : "NONE");
-        image_count = 1;
-        return VY_ERR_NONE;
-    }
-
-    VyError create_write(const char *path) override { return stream_create(path, VY_BIG_ENDIAN); }
+    VyRasFormat()
+        : VyStreamFormat("RAS", "Sun Raster File", "*.ras;", ras_compressions, 2, 0,
+                         VY_BIG_ENDIAN) {}
 
     VyError read_info(int) override {
         file_type = VY_BYTE;
-        VyFieldReader in(stream);
-        in.failed = !seek_to(4);
+        VyFieldReader in = fields_at(4);
         width = int(in.u32());
         height = int(in.u32());
         depth = int(in.u32());
@@ -89,20 +72,15 @@ class VyRasFormat : public VyStreamFormat {
     }
 
     VyError read_data(void *buffer) override {
-        progress_total(height, "Reading RAS...");
         if (!seek_to(data_offset)) return VY_ERR_ACCESS;
         run_left = 0;
-        for (int row = 0; row < height; ++row) {
-            bool done =
-                type == 2 ? rle_decode() : vy_stream_read(stream, line_buffer, stored, 1) == stored;
-            if (!done) return VY_ERR_ACCESS;
+        return rows_read(buffer, "Reading RAS...", [this] {
+            if (!(type == 2 ? rle_decode() : row_read(stored))) return false;
             if (depth > 8) ras_line_swap(line_buffer, width, depth);
             if (invert)
                 for (int i = 0; i < stored; ++i) line_buffer[i] = (unsigned char)~line_buffer[i];
-            vy_line_get(this, buffer, row, 0);
-            if (!progress_step()) return VY_ERR_ABORTED;
-        }
-        return VY_ERR_NONE;
+            return true;
+        });
     }
 
     VyError write_info() override {
@@ -145,11 +123,9 @@ class VyRasFormat : public VyStreamFormat {
     }
 
     VyError write_data(const void *buffer) override {
-        progress_total(height, "Writing RAS...");
         uint32_t encoded = 0;
         int used = vy_packed_line_bytes(width, depth, 1);
-        for (int row = 0; row < height; ++row) {
-            vy_line_put(this, buffer, row, 0);
+        VyError result = rows_write(buffer, "Writing RAS...", [&] {
             if (depth > 8) ras_line_swap(line_buffer, width, depth);
             if (invert)
                 for (int i = 0; i < used; ++i) line_buffer[i] = (unsigned char)~line_buffer[i];
@@ -159,12 +135,10 @@ class VyRasFormat : public VyStreamFormat {
                 vy_stream_write(stream, line_buffer + line_size + ras_gap, n, 1);
                 encoded += uint32_t(n);
             } else {
-                vy_stream_write(stream, line_buffer, stored, 1);
+                row_write(stored);
             }
-            if (stream_bad()) return VY_ERR_ACCESS;
-            if (!progress_step()) return VY_ERR_ABORTED;
-        }
-        if (type != 2) return VY_ERR_NONE;
+        });
+        if (result != VY_ERR_NONE || type != 2) return result;
         // The length of an encoded file is that of its encoded pixels: readers take that
         // many bytes.
         int end = vy_stream_tell(stream);
@@ -180,6 +154,17 @@ class VyRasFormat : public VyStreamFormat {
     }
 
   private:
+    VyError header_open(VyFieldReader &in) override {
+        if (VyError result = vy_magic_check(in, in.u32() == ras_magic)) return result;
+        in.skip(16);
+        type = int(in.u32());
+        if (in.failed) return VY_ERR_ACCESS;
+        if (type < 0 || type > 2) return VY_ERR_COMPRESSION;
+        std::strcpy(compression, type == 2 ? "RLE" : "NONE");
+        image_count = 1;
+        return VY_ERR_NONE;
+    }
+
     // count entries; a map longer than the palette keeps its first entries.
     bool palette_read(int count) {
         std::vector<unsigned char> map(3 * size_t(count));

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -74,28 +74,20 @@ class VySgiFormat : public VyStreamFormat {
   public:
     VySgiFormat()
         : VyStreamFormat("SGI", "Silicon Graphics Image File Format", "*.rgb;*.rgba;*.bw;*.sgi;",
-                         sgi_compressions, 2, 0) {}
+                         sgi_compressions, 2, 0, VY_BIG_ENDIAN) {}
 
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, VY_BIG_ENDIAN);
-        if (result) return result;
-        VyFieldReader in(stream);
-        unsigned magic = in.u16();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        if (magic != sgi_magic) return open_failed(VY_ERR_FORMAT);
+    VyError header_open(VyFieldReader &in) override {
+        if (VyError result = vy_magic_check(in, in.u16() == sgi_magic)) return result;
         storage = in.u8();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        if (storage > 1) return open_failed(VY_ERR_COMPRESSION);
+        if (in.failed) return VY_ERR_ACCESS;
+        if (storage > 1) return VY_ERR_COMPRESSION;
         std::strcpy(compression, storage ? "RLE" : "NONE");
         image_count = 1;
         return VY_ERR_NONE;
     }
 
-    VyError create_write(const char *path) override { return stream_create(path, VY_BIG_ENDIAN); }
-
     VyError read_info(int) override {
-        VyFieldReader in(stream);
-        in.failed = !seek_to(3);
+        VyFieldReader in = fields_at(3);
         channel_bytes = in.u8();
         unsigned dimension = in.u16();
         width = in.u16();

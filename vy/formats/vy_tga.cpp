@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "vy/formats/vy_format_io.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_line.h"
 
 namespace {
@@ -66,27 +66,10 @@ class VyTgaFormat : public VyStreamFormat {
   public:
     VyTgaFormat()
         : VyStreamFormat("TGA", "Truevision Graphics Adapter File", "*.tga;*.icb;*.vst;*.tpic;",
-                         tga_compressions, 2, 0) {}
+                         tga_compressions, 2, 0, VY_LITTLE_ENDIAN) {}
 
-    VyError open_read(const char *path) override {
-        VyError result = stream_open(path, VY_LITTLE_ENDIAN);
-        if (result) return result;
-        VyFieldReader in(stream);
-        id_length = in.u8();
-        map_type = in.u8();
-        image_type = in.u8();
-        if (in.failed) return open_failed(VY_ERR_ACCESS);
-        bool known = image_type == 1 || image_type == 2 || image_type == 3 || image_type == 9 ||
-                     image_type == 10 || image_type == 11;
-        if (!known || map_type > 1 || (map_type == 0 && (image_type == 1 || image_type == 9)))
-            return open_failed(VY_ERR_FORMAT);
-        std::strcpy(compression, tga_rle_type(image_type) ? "RLE" : "NONE");
-        image_count = 1;
-        return VY_ERR_NONE;
-    }
-
-    VyError create_write(const char *path) override {
-        return stream_create(path, VY_LITTLE_ENDIAN);
+    VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
+        return vy_bitmap_write_check(compression, mode, type, {"NONE", "RLE"});
     }
 
     VyError read_info(int) override {
@@ -144,14 +127,10 @@ class VyTgaFormat : public VyStreamFormat {
     }
 
     VyError read_data(void *buffer) override {
-        progress_total(height, "Reading TGA...");
         int pixel = pixel_bits / 8;
         int stored = width * pixel;
-        for (int row = 0; row < height; ++row) {
-            bool done = tga_rle_type(image_type)
-                            ? rle_decode(pixel)
-                            : vy_stream_read(stream, line_buffer, stored, 1) == stored;
-            if (!done) return VY_ERR_ACCESS;
+        return rows_read(buffer, "Reading TGA...", [this, pixel, stored] {
+            if (!(tga_rle_type(image_type) ? rle_decode(pixel) : row_read(stored))) return false;
             if (pixel_bits == 16) {
                 for (int i = width - 1; i >= 0; --i)
                     tga_rgb555(line_buffer[2 * i] | unsigned(line_buffer[2 * i + 1]) << 8,
@@ -159,10 +138,8 @@ class VyTgaFormat : public VyStreamFormat {
             } else if (pixel > 1) {
                 vy_swap_first_third(line_buffer, width, pixel);
             }
-            vy_line_get(this, buffer, row, 0);
-            if (!progress_step()) return VY_ERR_ABORTED;
-        }
-        return VY_ERR_NONE;
+            return true;
+        });
     }
 
     VyError write_info() override {
@@ -218,28 +195,35 @@ class VyTgaFormat : public VyStreamFormat {
     }
 
     VyError write_data(const void *buffer) override {
-        progress_total(height, "Writing TGA...");
         int pixel = pixel_bits / 8;
-        for (int row = 0; row < height; ++row) {
-            vy_line_put(this, buffer, row, 0);
+        VyError result = rows_write(buffer, "Writing TGA...", [this, pixel] {
             if (pixel_bits == 24) vy_swap_first_third(line_buffer, width, 3);
             if (tga_rle_type(image_type)) {
                 int n = rle_encode(pixel);
                 vy_stream_write(stream, line_buffer + line_size, n, 1);
             } else {
-                vy_stream_write(stream, line_buffer, line_size, 1);
+                row_write(line_size);
             }
-            if (stream_bad()) return VY_ERR_ACCESS;
-            if (!progress_step()) return VY_ERR_ABORTED;
-        }
+        });
+        if (result != VY_ERR_NONE) return result;
         return extension_write() ? VY_ERR_NONE : VY_ERR_ACCESS;
     }
 
-    VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
-        return vy_bitmap_write_check(compression, mode, type, {"NONE", "RLE"});
+  private:
+    VyError header_open(VyFieldReader &in) override {
+        id_length = in.u8();
+        map_type = in.u8();
+        image_type = in.u8();
+        bool known = image_type == 1 || image_type == 2 || image_type == 3 || image_type == 9 ||
+                     image_type == 10 || image_type == 11;
+        bool mapped = image_type == 1 || image_type == 9; // needs the colour map
+        if (VyError result = vy_magic_check(in, known && map_type <= 1 && (map_type || !mapped)))
+            return result;
+        std::strcpy(compression, tga_rle_type(image_type) ? "RLE" : "NONE");
+        image_count = 1;
+        return VY_ERR_NONE;
     }
 
-  private:
     // Reads length entries; a map longer than the palette keeps its first entries.
     bool colormap_read(int length) {
         std::vector<unsigned char> map((size_t(length) * map_bits + 7) / 8);
@@ -306,8 +290,7 @@ class VyTgaFormat : public VyStreamFormat {
     }
 
     bool extension_read() {
-        VyFieldReader in(stream);
-        in.failed = !seek_to(int64_t(vy_stream_size(stream)) - 26);
+        VyFieldReader in = fields_at(int64_t(vy_stream_size(stream)) - 26);
         uint32_t offset = in.u32();
         if (in.failed) return false;
         if (offset == 0) return true;

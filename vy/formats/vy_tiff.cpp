@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "vy/formats/vy_format_io.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/formats/vy_number.h"
-#include "vy/vy_formats.h"
 #include "vy/vy_line.h"
 #include "vy/vy_progress.h"
 

@@ -6,69 +6,10 @@
 #include <vector>
 
 #include "vy/process/vy_convolve_line.h"
+#include "vy/process/vy_convolve_taps.h"
 #include "vy/process/vy_process.h"
 
 namespace {
-
-// The taps of a kernel as the plane routines use them: rows 0..2hh and columns 0..2hw
-// (an even side's last row or column is left out), with the divisor over all entries.
-template <class A>
-struct Taps {
-    int hw, hh;
-    std::vector<A> weights;
-    A divisor;
-};
-
-template <class A, class K>
-Taps<A> taps_of(const VyRaster *kernel, bool scaled) {
-    const K *k = vy_plane<K>(kernel, 0);
-    Taps<A> t;
-    t.hw = vy_kernel_half(kernel->width);
-    t.hh = vy_kernel_half(kernel->height);
-    for (int i = 0; i <= 2 * t.hh; ++i)
-        for (int j = 0; j <= 2 * t.hw; ++j) t.weights.push_back(A(k[i * kernel->width + j]));
-    // An int kernel sums in wrapping 32-bit integers, a float kernel in single precision.
-    std::conditional_t<std::is_same_v<K, float>, float, uint32_t> sum = 0;
-    for (int i = 0; i < kernel->pixel_count; ++i) sum += k[i];
-    K divisor = K(sum);
-    t.divisor = scaled && divisor != 0 ? A(divisor) : A(1);
-    return t;
-}
-
-// Source lines converted to the accumulator type and widened by the mirrored border, kept
-// in a ring indexed by line number: the lines one output line reads never share a slot.
-template <class A, class E>
-class LineRing {
-  public:
-    LineRing(const E *plane, int width, int channels, int half, int slots)
-        : plane_(plane), width_(width), channels_(channels), half_(half), slots_(slots),
-          stride_((width + 2 * half) * channels + VY_CONVOLVE_SLACK),
-          data_(size_t(stride_) * slots, A(0)), held_(slots, -1) {}
-
-    const A *line(int y) {
-        int slot = y % slots_;
-        A *out = data_.data() + size_t(slot) * stride_;
-        if (held_[slot] != y) {
-            held_[slot] = y;
-            const E *in = plane_ + size_t(y) * width_ * channels_;
-            for (int c = 0; c < half_; ++c) border(out, in, c);
-            for (int i = 0; i < width_ * channels_; ++i) out[half_ * channels_ + i] = A(in[i]);
-            for (int c = half_ + width_; c < width_ + 2 * half_; ++c) border(out, in, c);
-        }
-        return out;
-    }
-
-  private:
-    void border(A *out, const E *in, int c) {
-        int x = vy_mirror_index(c - half_, width_);
-        for (int ch = 0; ch < channels_; ++ch) out[c * channels_ + ch] = A(in[x * channels_ + ch]);
-    }
-
-    const E *plane_;
-    int width_, channels_, half_, slots_, stride_;
-    std::vector<A> data_;
-    std::vector<int> held_;
-};
 
 int32_t divide(int32_t sum, int32_t divisor) {
     return divisor == -1 ? int32_t(0u - uint32_t(sum)) : sum / divisor;
@@ -97,13 +38,13 @@ void store_line(const A *acc, A divisor, S *out, int count) {
 }
 
 template <class S, class A>
-int convolve_plane(const S *source, S *destination, int width, int height, const Taps<A> &t,
+int convolve_plane(const S *source, S *destination, int width, int height, const VyTaps<A> &t,
                    int counter) {
     constexpr bool complex = std::is_same_v<S, VyComplex>;
     using E = std::conditional_t<complex, float, S>;
     constexpr int channels = complex ? 2 : 1;
     int rows = 2 * t.hh + 1, taps = 2 * t.hw + 1, count = width * channels;
-    LineRing<A, E> ring(reinterpret_cast<const E *>(source), width, channels, t.hw, rows);
+    VyLineRing<A, E> ring(reinterpret_cast<const E *>(source), width, channels, t.hw, rows);
     std::vector<const A *> lines(rows);
     std::vector<A> acc(count);
     E *out = reinterpret_cast<E *>(destination);
@@ -124,7 +65,7 @@ int convolve_plane(const S *source, S *destination, int width, int height, const
 template <class A, class K>
 int planes_with(const VyRaster *source, VyRaster *destination, const VyRaster *kernel, int counter,
                 bool scaled) {
-    Taps<A> t = taps_of<A, K>(kernel, scaled);
+    VyTaps<A> t = vy_taps_of<A, K>(kernel, scaled);
     int result = 0;
     for (int p = 0; p < source->depth; ++p) {
         result = 0;

@@ -29,8 +29,9 @@ VY_INLINE void store(E *p, V v, int n) {
 
 template <class V, class E>
 VY_INLINE V finish(V acc, E divisor) {
+    // A quotient by 1 is the sum itself: the split Gaussian's row pass divides by nothing.
     if constexpr (std::is_same_v<E, float>)
-        return acc / divisor;
+        return divisor == 1.0f ? acc : acc / divisor;
     else
         return acc;
 }

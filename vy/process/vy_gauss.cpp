@@ -5,6 +5,7 @@
 
 #include "vy/process/vy_arith.h"
 #include "vy/process/vy_convolve.h"
+#include "vy/process/vy_gauss_split.h"
 #include "vy/process/vy_process.h"
 #include "vy/process/vy_render.h"
 
@@ -54,7 +55,9 @@ int vy_gauss_fast_count(float s) {
 int vy_gauss_blur(const VyRaster *source, VyRaster *destination, float s) {
     if (!usable(s)) return 0;
     VyRasterPtr k = bell(vy_gauss_size(s), s, "Gaussian", vy_pattern_gauss);
-    return k ? vy_convolve(source, destination, k.get()) : 0;
+    if (!k) return 0;
+    int split = vy_gauss_split(source, destination, k.get());
+    return split >= 0 ? split : vy_convolve(source, destination, k.get());
 }
 
 int vy_gauss_fast(const VyRaster *source, VyRaster *destination, float s) {

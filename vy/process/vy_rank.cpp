@@ -1,6 +1,7 @@
 #include "vy/process/vy_rank.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -21,11 +22,29 @@ struct Windows {
     const T *centre() const { return view[count / 2]; }
 };
 
+// Runs rank on the source lines of each output line's n x n windows (mirrored at the top
+// and bottom), rank writing the line's output; steps the counter after each line.
+template <class T, class O, class F>
+int vy_rank_lines(const T *source, O *destination, int width, int height, int n, F &&rank,
+                  int counter) {
+    std::vector<const T *> lines(size_t(n), nullptr);
+    for (int y = 0; y < height; ++y) {
+        for (int i = 0; i < n; ++i)
+            lines[i] = source + size_t(vy_mirror_index(y - n / 2 + i, height)) * width;
+        rank.lines(lines.data(), n, width, destination + size_t(y) * width);
+        if (!vy_progress_step(counter)) return 0;
+    }
+    return 1;
+}
+
 // Runs rank on the windows of every line of a plane, rank writing the line's output, and
-// steps the counter after each line: 0 as soon as it answers 0, else 1.
+// steps the counter after each line: 0 as soon as it answers 0, else 1. A rank that takes
+// whole source lines (by_lines) gets those instead.
 template <class T, class O, class F>
 int vy_rank_window(const T *source, O *destination, int width, int height, int window_width,
                    int window_height, F &&rank, int counter) {
+    if constexpr (std::decay_t<F>::by_lines)
+        return vy_rank_lines(source, destination, width, height, window_width, rank, counter);
     VyWindowRows<T, T> rows(source, width, height, window_width / 2, window_height / 2);
     std::vector<const T *> view;
     for (int i = 0; i < window_height; ++i)
@@ -55,6 +74,86 @@ VY_INLINE void min_max_line(const T *const *view, int count, int width, T *__res
     }
 }
 
+// The smaller (High false) or larger of two samples.
+template <bool High, class T>
+VY_INLINE T extreme_of(T a, T b) {
+    return High ? (b > a ? b : a) : (b < a ? b : a);
+}
+
+// Fills the half columns on each side of a line of width samples at column + half with the
+// line's mirrored samples.
+template <class T>
+VY_INLINE void mirror_sides(T *column, int half, int width) {
+    for (int c = 0; c < half; ++c) {
+        column[c] = column[half + vy_mirror_index(c - half, width)];
+        column[half + width + c] = column[half + vy_mirror_index(width + c, width)];
+    }
+}
+
+// The minimum or maximum (High) of the n x n windows of a line of integer samples from the
+// window's n source lines: down each column first, then across n columns of those (column
+// holds width + n - 1, mirrored at the sides). The same values as element by element in
+// 2 (n - 1) steps a sample rather than n^2 - 1; 3 x 3 windows take each pass in one loop.
+template <bool High, class T>
+VY_INLINE void extreme_line_of(const T *const *lines, int n, int width, T *__restrict column,
+                               T *__restrict out) {
+    int half = n / 2;
+    T *__restrict middle = column + half;
+    if (n == 3) {
+        const T *__restrict a = lines[0], *__restrict b = lines[1], *__restrict c = lines[2];
+        for (int x = 0; x < width; ++x)
+            middle[x] = extreme_of<High>(extreme_of<High>(a[x], b[x]), c[x]);
+    } else {
+        for (int x = 0; x < width; ++x) middle[x] = lines[0][x];
+        for (int i = 1; i < n; ++i) {
+            const T *__restrict r = lines[i];
+            for (int x = 0; x < width; ++x) middle[x] = extreme_of<High>(middle[x], r[x]);
+        }
+    }
+    mirror_sides(column, half, width);
+    if (n == 3) {
+        for (int x = 0; x < width; ++x)
+            out[x] = extreme_of<High>(extreme_of<High>(column[x], column[x + 1]), column[x + 2]);
+        return;
+    }
+    for (int x = 0; x < width; ++x) out[x] = column[x];
+    for (int j = 1; j < n; ++j) {
+        const T *__restrict c = column + j;
+        for (int x = 0; x < width; ++x) out[x] = extreme_of<High>(out[x], c[x]);
+    }
+}
+
+// Both extremes of 3 x 3 windows, each source line and column read once for the two.
+template <class T>
+VY_INLINE void extremes_line_3(const T *const *lines, int width, T *__restrict column_low,
+                               T *__restrict column_high, T *__restrict low, T *__restrict high) {
+    const T *__restrict a = lines[0], *__restrict b = lines[1], *__restrict c = lines[2];
+    for (int x = 0; x < width; ++x) {
+        column_low[x + 1] = extreme_of<false>(extreme_of<false>(a[x], b[x]), c[x]);
+        column_high[x + 1] = extreme_of<true>(extreme_of<true>(a[x], b[x]), c[x]);
+    }
+    mirror_sides(column_low, 1, width);
+    mirror_sides(column_high, 1, width);
+    for (int x = 0; x < width; ++x) {
+        low[x] = extreme_of<false>(extreme_of<false>(column_low[x], column_low[x + 1]),
+                                   column_low[x + 2]);
+        high[x] = extreme_of<true>(extreme_of<true>(column_high[x], column_high[x + 1]),
+                                   column_high[x + 2]);
+    }
+}
+
+// The minimum into low and the maximum into high, each unless null.
+template <int N, class T>
+VY_INLINE void extreme_lines(const T *const *lines, int n, int width, T *column_low, T *column_high,
+                             T *low, T *high) {
+    if (low && high && n == 3) {
+        extremes_line_3(lines, width, column_low, column_high, low, high);
+        return;
+    }
+    if (low) extreme_line_of<false>(lines, n, width, column_low, low);
+    if (high) extreme_line_of<true>(lines, n, width, column_high, high);
+}
+
 // The exchanges of a sorting network, each pair (i, j) leaving the smaller sample of the
 // two windows' elements in work[i] and the larger in work[j], across a line.
 template <int N, class T>
@@ -82,6 +181,16 @@ RANK_LINES(uint16_t)
 RANK_LINES(int32_t)
 RANK_LINES(float)
 #undef RANK_LINES
+
+#define EXTREME_LINE(T)                                                                            \
+    VY_SIMD_DISPATCH(                                                                              \
+        vy_window_extremes, extreme_lines,                                                         \
+        (const T *const *lines, int n, int width, T *column_low, T *column_high, T *low, T *high), \
+        (lines, n, width, column_low, column_high, low, high))
+EXTREME_LINE(uint8_t)
+EXTREME_LINE(uint16_t)
+EXTREME_LINE(int32_t)
+#undef EXTREME_LINE
 
 // Windows up to this many elements go through a sorting network; larger ones are sorted
 // one at a time, which costs less per element there.
@@ -127,6 +236,8 @@ bool rank_less(T a, T b) {
 template <class T>
 class MedianRank {
   public:
+    static constexpr bool by_lines = false;
+
     MedianRank(int width, int count) : count_(count) {
         if (count > NETWORK_LIMIT) {
             samples_.resize(count);
@@ -165,25 +276,46 @@ class MedianRank {
 };
 
 // A rank taken from the window's minimum, maximum and centre by pick (low, high, centre).
-template <class T, class O, class G>
+// Integer samples go by source lines and get only the extremes pick looks at (Low, High);
+// in floats the order of the compares decides NaN and signed zeros, so their windows go
+// element by element.
+template <class T, class O, class G, bool Low, bool High>
 class ExtremeRank {
   public:
+    static constexpr bool by_lines = std::is_integral_v<T>;
+
     ExtremeRank(int width, G pick) : low_(width), high_(width), pick_(pick) {}
 
     void operator()(const Windows<T> &w, O *out) {
         vy_window_min_max(w.view, w.count, w.width, low_.data(), high_.data());
-        const T *c = w.centre();
-        for (int x = 0; x < w.width; ++x) out[x] = O(pick_(low_[x], high_[x], c[x]));
+        pick_line(w.centre(), w.width, out);
+    }
+
+    void lines(const T *const *lines, int n, int width, O *out) requires by_lines {
+        column_low_.resize(size_t(width) + size_t(n) - 1);
+        column_high_.resize(column_low_.size());
+        vy_window_extremes(lines, n, width, column_low_.data(), column_high_.data(),
+                           Low ? low_.data() : nullptr, High ? high_.data() : nullptr);
+        pick_line(lines[n / 2], width, out);
     }
 
   private:
-    std::vector<T> low_, high_;
+    void pick_line(const T *c, int width, O *__restrict out) {
+        // Locals: a byte output could otherwise alias the members and the pick's capture.
+        const T *__restrict low = low_.data(), *__restrict high = high_.data();
+        const G pick = pick_;
+        for (int x = 0; x < width; ++x) out[x] = O(pick(low[x], high[x], c[x]));
+    }
+
+    std::vector<T> low_, high_, column_low_, column_high_;
     G pick_;
 };
 
-template <class G>
+template <bool Low, bool High, class G>
 auto extremes(G pick) {
-    return [pick]<class T, class O>(int width, int) { return ExtremeRank<T, O, G>(width, pick); };
+    return [pick]<class T, class O>(int width, int) {
+        return ExtremeRank<T, O, G, Low, High>(width, pick);
+    };
 }
 
 // b - a where a <= b: exact in 32 unsigned bits for every integer type.
@@ -193,6 +325,19 @@ auto distance(T a, T b) {
         return b - a;
     else
         return uint32_t(b) - uint32_t(a);
+}
+
+// sample >= threshold. Samples narrower than an int (never negative) compare in their own
+// type, so that a line compares whole vectors of them; the bitwise ands of the thresholds
+// keep their lines free of branches.
+template <class T>
+bool at_least(T sample, int threshold) {
+    if constexpr (sizeof(T) < sizeof(int)) {
+        constexpr int top = std::numeric_limits<T>::max();
+        return (threshold <= top) & (sample >= T(std::clamp(threshold, 0, top)));
+    } else {
+        return sample >= threshold;
+    }
 }
 
 // The frame of every filter: the counter over depth x height lines, then each plane (or
@@ -239,36 +384,44 @@ int vy_rank_median(const VyRaster *source, VyRaster *destination, int n) {
 int vy_rank_range(const VyRaster *source, VyRaster *destination, int n) {
     return rank_filter<false>(
         "Range Filter", source, destination, n,
-        extremes([](auto low, auto high, auto) { return distance(low, high); }));
+        extremes<true, true>([](auto low, auto high, auto) { return distance(low, high); }));
 }
 
 int vy_rank_max(const VyRaster *source, VyRaster *destination, int n) {
     return rank_filter<false>("Rank Max", source, destination, n,
-                              extremes([](auto, auto high, auto) { return high; }));
+                              extremes<false, true>([](auto, auto high, auto) { return high; }));
 }
 
 int vy_rank_min(const VyRaster *source, VyRaster *destination, int n) {
     return rank_filter<false>("Rank Min", source, destination, n,
-                              extremes([](auto low, auto, auto) { return low; }));
+                              extremes<true, false>([](auto low, auto, auto) { return low; }));
 }
 
 int vy_rank_closest(const VyRaster *source, VyRaster *destination, int n) {
     return rank_filter<false>("Rank Closest", source, destination, n,
-                              extremes([](auto low, auto high, auto c) {
+                              extremes<true, true>([](auto low, auto high, auto c) {
                                   return distance(low, c) < distance(c, high) ? low : high;
                               }));
 }
 
 int vy_rank_range_contrast(const VyRaster *source, VyRaster *destination, int n, int threshold) {
     return rank_filter<true>("Range Contrast Threshold", source, destination, n,
-                             extremes([threshold](auto low, auto high, auto c) {
-                                 int64_t lo = low, hi = high;
-                                 return hi - lo >= threshold && c >= (hi + lo) / 2;
+                             extremes<true, true>([threshold](auto low, auto high, auto c) {
+                                 if constexpr (sizeof(low) < sizeof(int)) {
+                                     // (high + low) / 2 without leaving the type.
+                                     auto span = decltype(low)(high - low);
+                                     return at_least(span, threshold) &
+                                            (c >= decltype(low)(low + (span >> 1)));
+                                 } else {
+                                     int64_t lo = low, hi = high;
+                                     return (hi - lo >= threshold) & (c >= (hi + lo) / 2);
+                                 }
                              }));
 }
 
 int vy_rank_local_max(const VyRaster *source, VyRaster *destination, int n, int threshold) {
-    return rank_filter<true>(
-        "Local Max Threshold", source, destination, n,
-        extremes([threshold](auto, auto high, auto c) { return c >= threshold && c >= high; }));
+    return rank_filter<true>("Local Max Threshold", source, destination, n,
+                             extremes<false, true>([threshold](auto, auto high, auto c) {
+                                 return at_least(c, threshold) & (c >= high);
+                             }));
 }

@@ -4,5 +4,5 @@
 
 // 0; a second opening does nothing.
 int zan_controls_open();
-// 0; the classes stay registered.
+// 0; the classes stay registered, the kept get-colour dialog is destroyed.
 int zan_controls_close();

@@ -4,6 +4,10 @@
 // be checked and read. Independent of the toolkit's own "MASK" attribute.
 #pragma once
 
+#include "zan/zan_registry.h"
+
+#include <functional>
+
 struct ZanElement;
 
 // Registers the key callback "zanmaskACTION" (done by zan_controls_open).
@@ -28,3 +32,27 @@ int zan_mask_int_get(ZanElement *element, int *number);
 // an exponent); 0 when unreadable; out-of-range values are held at the type's limits.
 int zan_mask_int_read(const char *text);
 double zan_mask_double_read(const char *text);
+
+// Shared with the masks of matrix cells (zan_matrix_mask.h), whose attributes carry the cell's
+// "%d:%d" after their names: suffix ("" for a text element).
+//
+// Installs the mask when the pattern compiles (1; else 0 and nothing changes): the function
+// named by the element's action_attribute becomes the previous ACTION (unless it is the mask's
+// own), "ACTION" names callback_name, and the mask's attributes are set.
+int zan_mask_install(ZanElement *element, const char *suffix, const char *pattern, int autofill,
+                     int caseless, const char *action_attribute, const char *callback_name);
+int zan_mask_int_install(ZanElement *element, const char *suffix, int autofill, int minimum,
+                         int maximum, const char *action_attribute, const char *callback_name);
+int zan_mask_float_install(ZanElement *element, const char *suffix, int autofill, float minimum,
+                           float maximum, const char *action_attribute,
+                           const char *callback_name);
+// The key check of a new text (old_text: the element's "VALUE" is the text before the key):
+// -1 swallows the key; else what call_previous answers for the previous ACTION and the checked
+// text (-2 without one), after which "zanmaskMATCH_CB" hears of a completed match.
+int zan_mask_key_run(ZanElement *element, const char *suffix, int key, const char *new_text,
+                     int old_text,
+                     const std::function<int(ZanCallback, const char *)> &call_previous);
+// 1 when there is no mask or no value, or when the value is acceptable and in range.
+int zan_mask_value_check(ZanElement *element, const char *suffix, const char *value);
+// The value when it is not empty and acceptable, else null.
+const char *zan_mask_typed_value(ZanElement *element, const char *suffix, const char *value);

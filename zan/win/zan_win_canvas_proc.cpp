@@ -133,6 +133,7 @@ LRESULT CALLBACK zan_win_canvas_proc(HWND window, UINT message, WPARAM w, LPARAM
         return 0;
     case WM_HSCROLL: zan_win_canvas_scroll_h(canvas, w); return 0;
     case WM_VSCROLL: zan_win_canvas_scroll_v(canvas, w); return 0;
+    case zan_win_bars_paint_message: zan_win_canvas_bars_paint(window); return 0;
     case WM_INITMENU: zan_win_capture_release(); return 0;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:

@@ -76,6 +76,23 @@ static double zan_win_scroll_value(const ZanWinScrollRange &range, int position)
     return range.min + position * (range.max - range.min) / zan_win_scroll_units;
 }
 
+// The bars of a canvas wait for one posted message, whatever the number of sets before it.
+static const char zan_win_bars_pending[] = "ZANWIN_BARS_PENDING";
+
+static void zan_win_bars_paint_post(HWND window) {
+    if (GetPropA(window, zan_win_bars_pending)) return;
+    if (PostMessageA(window, zan_win_bars_paint_message, 0, 0))
+        SetPropA(window, zan_win_bars_pending, (HANDLE)1);
+}
+
+void zan_win_canvas_bars_paint(HWND window) {
+    RemovePropA(window, zan_win_bars_pending);
+    LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
+    // Setting the position a bar holds paints it and changes nothing else.
+    if (style & WS_HSCROLL) SetScrollPos(window, SB_HORZ, GetScrollPos(window, SB_HORZ), TRUE);
+    if (style & WS_VSCROLL) SetScrollPos(window, SB_VERT, GetScrollPos(window, SB_VERT), TRUE);
+}
+
 static void zan_win_scrollbar_update(ZanElement *canvas, const ZanWinScrollAxis &axis) {
     HWND window = zan_win_window(canvas);
     if (!window) return;
@@ -88,6 +105,14 @@ static void zan_win_scrollbar_update(ZanElement *canvas, const ZanWinScrollAxis 
         position = zan_win_scroll_truncate(share * (float)zan_win_scroll_units);
         if (position == 0) position = 1;
     }
+    SCROLLINFO shown = {};
+    shown.cbSize = sizeof shown;
+    shown.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    // The controls set the position again on every repaint: a bar that shows it already is left.
+    if (GetScrollInfo(window, axis.bar, &shown) && shown.nMin == 1 &&
+        shown.nMax == zan_win_scroll_units && shown.nPage == (UINT)range.page &&
+        shown.nPos == position)
+        return;
     SCROLLINFO info = {};
     info.cbSize = sizeof info;
     info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
@@ -95,7 +120,11 @@ static void zan_win_scrollbar_update(ZanElement *canvas, const ZanWinScrollAxis 
     info.nMax = zan_win_scroll_units;
     info.nPage = (UINT)range.page;
     info.nPos = position;
-    SetScrollInfo(window, axis.bar, &info, TRUE);
+    // Wine paints a bar told to redraw at once, which costs far more than the canvas's own
+    // drawing; the bars are painted once when the message loop comes round, however often they
+    // were set in between.
+    SetScrollInfo(window, axis.bar, &info, FALSE);
+    zan_win_bars_paint_post(window);
 }
 
 void zan_win_scrollbar_h_update(ZanElement *canvas) {

@@ -17,6 +17,11 @@ DWORD zan_win_canvas_bars(ZanElement *canvas);
 void zan_win_scrollbar_h_update(ZanElement *canvas);
 void zan_win_scrollbar_v_update(ZanElement *canvas);
 
+// The canvas's message that paints its bars after the updates above, which post it once for
+// any number of them (painting a bar at each update costs far more than drawing the canvas).
+const UINT zan_win_bars_paint_message = WM_APP + 0x5A1;
+void zan_win_canvas_bars_paint(HWND window);
+
 // POSX and POSY setters: the bar follows the stored position (the value passed is not used).
 void zan_win_posx_set(ZanElement *element, const char *name, const char *value);
 void zan_win_posy_set(ZanElement *element, const char *name, const char *value);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/app_target.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_file.h"
 
 namespace {
@@ -183,6 +184,7 @@ void target_render(const TargetScene &scene, const TargetPose &pose, int k,
 
 std::string target_clip_write(const std::string &path, const std::string &format,
                               const TargetScene &scene, const std::vector<TargetPose> &poses) {
+    vy_formats_register();
     const bool sequence = path.find('%') != std::string::npos;
     VyImageFile *file = nullptr;
     VyError error = VY_ERR_NONE;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <sstream>
 
 #include "gv/cgm/gv_cgm_play.h"
@@ -122,6 +123,56 @@ TEST_F(Play, TraceWiggleVertices)
     ASSERT_EQ(v.size(), 2u) << rec_log_text();
     EXPECT_EQ(v[0], "vertices 1 0,0 1,1");
     EXPECT_EQ(v[1], "vertices 1 10,0 11,1");
+}
+
+// The scale-mode callback that makes the mapping metric.
+int metric_on(GvContextCell context, ...)
+{
+    va_list args;
+    va_start(args, context);
+    int mode = va_arg(args, int);
+    short *metric = va_arg(args, short *);
+    va_end(args);
+    *metric = mode == 1;
+    return 0;
+}
+
+// With the metric flag a VDC unit is the scale factor's millimetres at the canvas's 4 pixels per
+// millimetre, the fitted corner (-50, 0) of the 200 x 100 target's picture at the target's corner;
+// culling uses the VDC window the target shows. Without the flag the extent is fitted.
+TEST_F(Play, MetricMappingKeepsTheRealSize)
+{
+    struct Case {
+        const char *factor;
+        bool metric, extent_first;
+        const char *diagonal, *left, *right, *font;
+    } cases[] = {
+        {"0.25", true, false, "50,0 150,100", "vertices 1 5,10 20,20", "vertices 1 110,10 130,20",
+         "font 0 0 7"},
+        {"0.5", true, false, "100,0 300,200", "vertices 1 10,20 40,40", "", "font 0 0 14"},
+        {"0.5", true, true, "100,0 300,200", "vertices 1 10,20 40,40", "", "font 0 0 14"},
+        {"0.5", false, false, "50,0 150,100", "vertices 1 5,10 20,20", "vertices 1 110,10 130,20",
+         "font 0 0 7"},
+    };
+    for (const Case &c : cases) {
+        gv_context_callback_set(gv_cgm_driver_get(), GV_CGM_CB_SCALE_MODE,
+                                c.metric ? metric_on : nullptr);
+        std::string scale = std::string("SCALEMODE metric ") + c.factor + ";\n";
+        std::string extent = "VDCEXT 0 0 100 100;\n";
+        std::string file = "BEGMF 'm';\nBEGPIC 'p';\n" +
+                           (c.extent_first ? extent + scale : scale + extent) +
+                           "BEGPICBODY;\nLINE (0,0) (100,100);\nLINE (-45,10) (-30,20);\n"
+                           "LINE (60,10) (80,20);\nCHARHEIGHT 10;\nTEXT (0,0) final 'a';\n"
+                           "ENDPIC;\nENDMF;\n";
+        auto log = play(file, 200, 100);
+        std::string where = std::string(c.factor) + (c.metric ? " metric" : " fitted") + ": " +
+                            rec_log_text();
+        EXPECT_TRUE(has(log, std::string("vertices 1 ") + c.diagonal)) << where;
+        EXPECT_TRUE(has(log, c.left)) << where;
+        EXPECT_EQ(starting(log, "vertices 1").size(), *c.right ? 3u : 2u) << where;
+        if (*c.right) EXPECT_TRUE(has(log, c.right)) << where;
+        EXPECT_TRUE(has(log, c.font)) << where;
+    }
 }
 
 TEST_F(Play, BinaryAndClearTextGiveTheSameLog)

@@ -1,5 +1,6 @@
 // Frames per second delivered by the virtual camera at its fastest and fetched at 640x480,
-// and the fetch latency: from the camera stamping a frame to the fetch returning it.
+// and the fetch latency: from the camera stamping a frame to the fetch returning it; and the
+// cost of one fetch of a ready frame.
 #include <windows.h>
 
 #pragma push_macro("_WIN32")
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "tests/vy/capture/capture_fixture.h"
+#include "vy/capture/vy_grabber_record.h"
 
 namespace {
 
@@ -59,6 +61,29 @@ void fetch_fastest(benchmark::State &state) {
     vy_grabber_destroy(grabber);
 }
 BENCHMARK(fetch_fastest)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// One fetch of a frame that is ready, 640x480, by colour mode: the conversion the caller's
+// thread does per frame. Wall and CPU time of the fetch alone.
+void fetch_ready(benchmark::State &state, VyColorMode mode) {
+    const int width = 640, height = 480;
+    VyGrabberSink sink;
+    if (vy_grabber_sink_resize(&sink, width, height) != 1) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    memset(sink.buffer, 0x5A, size_t(width) * height * 3);
+    std::vector<unsigned char> frame(vy_grabber_frame_size(width, height, mode));
+    for (auto _ : state) {
+        EnterCriticalSection(&sink.lock);
+        sink.new_frame = 1;
+        LeaveCriticalSection(&sink.lock);
+        if (!vy_grabber_sink_fetch(&sink, frame.data(), frame.size(), mode, 0))
+            state.SkipWithError("no frame");
+    }
+}
+BENCHMARK_CAPTURE(fetch_ready, packed_rgb, VY_RGB | VY_PACKED)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fetch_ready, planar_rgb, VY_RGB)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fetch_ready, gray, VY_GRAY)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

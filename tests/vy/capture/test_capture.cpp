@@ -10,7 +10,7 @@
 #include "vy/capture/vy_device.h"
 #include "vy/capture/vy_grabber_dialogs.h"
 #include "vy/capture/vy_grabber_record.h"
-#include "vy/vy_formats.h"
+#include "vy/formats/vy_formats.h"
 #include "vy/vy_raster_file.h"
 
 // Not declared by Wine's headers for this Windows version, exported all the same.
@@ -382,6 +382,7 @@ TEST(CaptureDialogs, PropertyPagesOfStreamAndSource) {
 // and its lower half blue, and green 50 (k + 1) throughout.
 bool video_write(const char *path) {
     vy_avi_register();
+    vy_formats_register();
     VyError error;
     VyImageFile *file = vy_file_create(path, "AVI", &error);
     if (!file) return false;

@@ -10,6 +10,7 @@
 
 #include "vy/capture/vy_grabber_attr.h"
 #include "vy/capture/vy_grabber_record.h"
+#include "vy/process/vy_simd.h"
 
 namespace {
 
@@ -311,6 +312,40 @@ TEST_F(Sink, ConvertsByColourModeWithoutFlippingLines) {
         ASSERT_EQ(fetch(0, c.mode), 1) << "mode " << c.mode;
         EXPECT_EQ(out, c.expected) << "mode " << c.mode;
     }
+}
+
+// Frames wide enough for the vector steps and their tails, on every instruction set, give
+// each pixel's bytes in the mode's order; the callback's next frame goes to the other buffer.
+TEST(SinkBuffer, WideFramesConvertAlikeOnEveryInstructionSet) {
+    const int width = 37, height = 3; // 111 pixels: 6 blocks of 16, 27 steps of 4, and tails
+    const size_t n = size_t(width) * height;
+    for (VySimd level : {VY_SIMD_SSE2, VY_SIMD_AVX512}) {
+        SCOPED_TRACE(level);
+        vy_simd_limit(level);
+        VyGrabberSink sink;
+        ASSERT_EQ(vy_grabber_sink_resize(&sink, width, height), 1);
+        for (int round = 0; round < 2; round++) {
+            std::vector<unsigned char> bytes(3 * n);
+            for (size_t i = 0; i < bytes.size(); i++) bytes[i] = (unsigned char)(i * 7 + round);
+            FakeSample sample(bytes, LONG(bytes.size()));
+            std::vector<unsigned char> packed(3 * n + 4, 0xEE), planes(3 * n + 4, 0xEE);
+            sink.SampleCB(0, &sample);
+            ASSERT_EQ(vy_grabber_sink_fetch(&sink, packed.data(), 3 * n, VY_RGB | VY_PACKED, 0), 1);
+            sink.SampleCB(0, &sample);
+            ASSERT_EQ(vy_grabber_sink_fetch(&sink, planes.data(), 3 * n, VY_RGB, 0), 1);
+            for (size_t i = 0; i < n; i++) {
+                for (int c = 0; c < 3; c++) {
+                    ASSERT_EQ(packed[3 * i + c], bytes[3 * i + 2 - c]) << "pixel " << i;
+                    ASSERT_EQ(planes[c * n + i], bytes[3 * i + 2 - c]) << "pixel " << i;
+                }
+            }
+            for (size_t i = 3 * n; i < packed.size(); i++) {
+                EXPECT_EQ(packed[i], 0xEE);
+                EXPECT_EQ(planes[i], 0xEE);
+            }
+        }
+    }
+    vy_simd_limit(VY_SIMD_AVX512);
 }
 
 // A Sample Grabber that reports a made-up connected media type.

@@ -1,7 +1,11 @@
 // Per-frame cost of the formats' own coders on 640 x 480 frames: GIF LZW encoding and
-// decoding of an 8-bit frame (memory streams), BMP and run-length TGA writing and reading
-// of an RGB frame through the file layer.
+// decoding of an 8-bit frame (memory streams), BMP and TGA (plain and run-length) writing
+// and reading of an RGB frame through the file layer, beside OpenCV writing and reading the
+// same frame as BMP through a file (it has no TGA coder; its BMP holds the same bytes).
 #include <benchmark/benchmark.h>
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +20,8 @@
 #include "vy/vy.h"
 
 namespace {
+
+const bool formats_registered = (vy_formats_register(), true);
 
 constexpr int frame_width = 640, frame_height = 480;
 
@@ -122,7 +128,38 @@ void BM_Read(benchmark::State &state, const char *format, const char *compressio
 
 BENCHMARK_CAPTURE(BM_Write, Bmp, "BMP", "NONE", ".bmp")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Read, Bmp, "BMP", "NONE", ".bmp")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Write, Tga, "TGA", "NONE", ".tga")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Read, Tga, "TGA", "NONE", ".tga")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Write, TgaRle, "TGA", "RLE", ".tga")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Read, TgaRle, "TGA", "RLE", ".tga")->Unit(benchmark::kMillisecond);
+
+// The peer: OpenCV keeps its frames blue, green, red, as BMP stores them.
+cv::Mat cv_frame() {
+    std::vector<unsigned char> pixels = frame(3);
+    cv::Mat rgb(frame_height, frame_width, CV_8UC3, pixels.data()), bgr;
+    cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+    return bgr;
+}
+
+void BM_CvWriteBmp(benchmark::State &state) {
+    cv::Mat bgr = cv_frame();
+    std::string path = frame_path("_cv.bmp");
+    for (auto _ : state)
+        if (!cv::imwrite(path, bgr)) state.SkipWithError("write failed");
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_CvWriteBmp)->Unit(benchmark::kMillisecond);
+
+void BM_CvReadBmp(benchmark::State &state) {
+    std::string path = frame_path("_cv.bmp");
+    cv::imwrite(path, cv_frame());
+    for (auto _ : state) {
+        cv::Mat bgr = cv::imread(path, cv::IMREAD_COLOR);
+        if (bgr.empty()) state.SkipWithError("read failed");
+        benchmark::DoNotOptimize(bgr.data);
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_CvReadBmp)->Unit(benchmark::kMillisecond);
 
 } // namespace

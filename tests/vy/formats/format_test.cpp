@@ -14,6 +14,10 @@
 
 namespace {
 
+// Every test program of the formats links this file: the built-in formats are there from the
+// start.
+const bool formats_registered = (vy_formats_register(), true);
+
 // The run's own directory, removed when the program ends.
 struct TempDir {
     TempDir() {

@@ -36,6 +36,7 @@ void image_read(VyImageFile *file, int index) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+    vy_formats_register();
     static const std::string base = "/tmp/vy_fuzz_" + std::to_string(getpid()) + ".";
     const char *extension = extensions[size ? data[0] % std::size(extensions) : 0];
     std::string path = base + extension;

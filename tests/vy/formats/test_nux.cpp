@@ -43,15 +43,18 @@ TEST(VyNux, RoundTrips) {
         EXPECT_EQ(image_rgb(read), image_rgb(written)) << c.mode;
     }
 
-    // An RGB image is written from its red plane, with the grey ramp.
-    std::string path = temp_path("rgb.nux");
-    Image rgb = image_pattern(3, 2, VY_RGB | VY_PACKED | VY_TOPDOWN);
-    ASSERT_EQ(image_save(path, "NUX", rgb), VY_ERR_NONE);
-    Image read;
-    ASSERT_EQ(image_load(path, &read, 0, VY_TOPDOWN), VY_ERR_NONE);
-    EXPECT_EQ(vy_color_space(read.mode), VY_GRAY);
-    for (int y = 0; y < 2; ++y)
-        for (int x = 0; x < 3; ++x) EXPECT_EQ(read.at(x, y), rgb.at(x, y, 0));
+    // The file holds one index per pixel: an RGB image is written from its red plane, with
+    // the grey ramp, in either row order.
+    for (int order : {int(VY_TOPDOWN), 0}) {
+        std::string path = temp_path("rgb.nux");
+        Image rgb = image_pattern(3, 2, VY_RGB | VY_PACKED | order);
+        ASSERT_EQ(image_save(path, "NUX", rgb), VY_ERR_NONE);
+        Image read;
+        ASSERT_EQ(image_load(path, &read, 0, order), VY_ERR_NONE);
+        EXPECT_EQ(vy_color_space(read.mode), VY_GRAY);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x) EXPECT_EQ(read.at(x, y), rgb.at(x, y, 0)) << order;
+    }
 }
 
 TEST(VyNux, TolerantReading) {

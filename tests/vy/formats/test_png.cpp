@@ -581,6 +581,33 @@ TEST(VyPng, AbortAndSecondLook) {
     EXPECT_EQ(read.data, image.data);
 }
 
+// The compression level reaches zlib: level 1 makes a larger file than level 9 of the same
+// pixels, and both read back as written.
+TEST(VyPng, ZipQualityIsTheDeflateLevel) {
+    // Smooth shading with a little noise, as a camera frame.
+    Image image = image_make(128, 96, VY_RGB | VY_PACKED);
+    uint32_t seed = 1;
+    for (unsigned char &v : image.data) {
+        seed = seed * 1664525u + 1013904223u;
+        v = (unsigned char)(128 + (&v - image.data.data()) % 384 / 4 + (seed >> 30));
+    }
+    Bytes sizes[2];
+    const int32_t levels[2] = {1, 9};
+    for (int i = 0; i < 2; ++i) {
+        std::string path = temp_path("level" + std::to_string(levels[i]) + ".png");
+        {
+            Writer w(path, "PNG");
+            vy_file_attr_set(w.file, "ZIPQuality", VY_INT, 1, &levels[i]);
+            ASSERT_EQ(w.write(image), VY_ERR_NONE);
+        }
+        sizes[i] = file_get(path);
+        Image read;
+        ASSERT_EQ(image_load(path, &read, 0, VY_PACKED), VY_ERR_NONE);
+        EXPECT_EQ(read.data, image.data) << "level " << levels[i];
+    }
+    EXPECT_GT(sizes[0].size(), sizes[1].size());
+}
+
 // The fuzz corpus seed: 16-bit RGBA, interlaced, with texts and a resolution.
 TEST(VyPng, SeedFixtureReads) {
     std::string path = fixture_path("seed_adam7.png");

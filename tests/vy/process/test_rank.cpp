@@ -7,7 +7,9 @@
 #include "tests/vy/process/progress_log.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <limits>
 
 #include "vy/process/vy_rank.h"
 #include "vy/process/vy_simd.h"
@@ -123,12 +125,13 @@ TEST(Rank, ProgressAndPlanes) {
     }
 }
 
-// The definition: the window sorted ascending, its middle element; mirrored borders
+// The definitions: pick (window sorted ascending, centre) at every sample; mirrored borders
 // folded as often as the window needs.
-template <class T>
-std::vector<T> median_reference(const VyRaster *src, int n) {
+template <class T, class R = T, class P>
+std::vector<R> window_reference(const VyRaster *src, int n, P pick) {
     int w = src->width, h = src->height;
-    std::vector<T> out(w * h), window;
+    std::vector<R> out(w * h);
+    std::vector<T> window;
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             window.clear();
@@ -137,9 +140,15 @@ std::vector<T> median_reference(const VyRaster *src, int n) {
                     window.push_back(
                         sample_at<T>(src, vy_mirror_index(x + j, w), vy_mirror_index(y + i, h)));
             std::sort(window.begin(), window.end());
-            out[y * w + x] = window[window.size() / 2];
+            out[y * w + x] = R(pick(window, sample_at<T>(src, x, y)));
         }
     return out;
+}
+
+// The middle element of the sorted window.
+template <class T>
+std::vector<T> median_reference(const VyRaster *src, int n) {
+    return window_reference<T>(src, n, [](const std::vector<T> &v, T) { return v[v.size() / 2]; });
 }
 
 template <class T>
@@ -167,6 +176,37 @@ TEST(Rank, MedianMatchesTheDefinition) {
             check.operator()<int32_t>(spread<int32_t>(bytes.get(), -100003, 12800000));
             check.operator()<float>(spread<float>(bytes.get(), -0.125f, 3.0f));
         }
+}
+
+// Thresholds below, at and above the range of byte and ushort samples, whose extremes the
+// image reaches, give the definitions.
+TEST(Rank, ThresholdsAtTheTypeBounds) {
+    VyRasterPtr bytes = noise_bytes(19, 6, 3);
+    for (int i = 0; i < bytes->pixel_count; i += 7) bytes->planes[0][i] = i % 2 ? 255 : 0;
+    auto check = [&]<class T>(VyRasterPtr src) {
+        const int top = std::numeric_limits<T>::max();
+        for (int n : {3, 5})
+            for (int t : {INT_MIN, -1, 0, 1, top / 2, top, top + 1, INT_MAX}) {
+                SCOPED_TRACE(testing::Message()
+                             << "type " << vy_type_of<T> << " n " << n << " t " << t);
+                VyRasterPtr out = make_raster(src->width, src->height);
+                ASSERT_EQ(vy_rank_range_contrast(src.get(), out.get(), n, t), 1);
+                EXPECT_EQ(
+                    samples_of<uint8_t>(out.get()),
+                    (window_reference<T, uint8_t>(src.get(), n, [t](const std::vector<T> &v, T c) {
+                        int64_t lo = v.front(), hi = v.back();
+                        return hi - lo >= t && c >= (hi + lo) / 2;
+                    })));
+                ASSERT_EQ(vy_rank_local_max(src.get(), out.get(), n, t), 1);
+                EXPECT_EQ(
+                    samples_of<uint8_t>(out.get()),
+                    (window_reference<T, uint8_t>(src.get(), n, [t](const std::vector<T> &v, T c) {
+                        return c >= t && c >= v.back();
+                    })));
+            }
+    };
+    check.operator()<uint8_t>(spread<uint8_t>(bytes.get(), 1, 0));
+    check.operator()<uint16_t>(spread<uint16_t>(bytes.get(), 257, 0));
 }
 
 // NaN samples have no place in an ascending order; the sort must stay defined (and in

@@ -12,7 +12,7 @@
 namespace {
 
 // The program registers AVI before any other use of the registry.
-const bool avi_registered = (vy_avi_register(), true);
+const bool avi_registered = (vy_avi_register(), vy_formats_register(), true);
 
 constexpr int frames = 100, width = 640, height = 480;
 const char *const clip_path = "bench_avi.avi";

@@ -15,7 +15,7 @@
 namespace {
 
 // The program registers AVI before any other use of the registry.
-const bool avi_registered = (vy_avi_register(), true);
+const bool avi_registered = (vy_avi_register(), vy_formats_register(), true);
 
 // Packed samples, top line first, of frame f as ffmpeg decodes it into rgb24 (channels 3)
 // or rgba (channels 4).

@@ -288,3 +288,54 @@ TEST_F(ZanWinScrollTest, AnEmptyAreaScrollsNowhere) {
     EXPECT_EQ(text(canvas, "POSY"), "3.000000");
     EXPECT_EQ(bar(canvas, SB_HORZ).nPos, 1);
 }
+
+static int zan_test_paints;
+static int zan_test_paint(ZanElement *, double, double) {
+    zan_test_paints++;
+    return ZAN_CB_DEFAULT;
+}
+
+// The pixels of a canvas's bar as the screen shows them.
+static std::vector<COLORREF> zan_test_bar_pixels(HWND window, LONG object) {
+    SCROLLBARINFO info = {};
+    info.cbSize = sizeof info;
+    EXPECT_TRUE(GetScrollBarInfo(window, object, &info));
+    RECT frame;
+    GetWindowRect(window, &frame);
+    RECT area = info.rcScrollBar;
+    OffsetRect(&area, -frame.left, -frame.top);
+    HDC dc = GetWindowDC(window);
+    std::vector<COLORREF> pixels;
+    for (int y = area.top; y < area.bottom; y += 2)
+        for (int x = area.left; x < area.right; x += 2) pixels.push_back(GetPixel(dc, x, y));
+    ReleaseDC(window, dc);
+    return pixels;
+}
+
+// Setting the position does not paint the bar there and then: after the next turn of the loop
+// the screen shows the moved bar just as a bar redrawn at once would, and the canvas itself is
+// not repainted for it.
+TEST_F(ZanWinScrollTest, ABarSetIsPaintedWithTheNextPaint) {
+    ZanElement *canvas = canvas_with("SCROLLBAR", "YES");
+    zan_function_set("paint", zan_win_callback(zan_test_paint));
+    zan_attr_set(canvas, "ACTION", "paint");
+    UpdateWindow(window(canvas));
+    zan_test_pump();
+    std::vector<COLORREF> start = zan_test_bar_pixels(window(canvas), OBJID_VSCROLL);
+    zan_test_paints = 0;
+    zan_attr_set(canvas, "POSY", "0.5");
+    zan_attr_set(canvas, "POSX", "0.25");
+    RECT update;
+    EXPECT_FALSE(GetUpdateRect(window(canvas), &update, FALSE));
+    zan_test_pump();
+    EXPECT_EQ(zan_test_paints, 0);
+    std::vector<COLORREF> vertical = zan_test_bar_pixels(window(canvas), OBJID_VSCROLL);
+    std::vector<COLORREF> horizontal = zan_test_bar_pixels(window(canvas), OBJID_HSCROLL);
+    EXPECT_NE(vertical, start);
+    for (int which : {SB_VERT, SB_HORZ}) {
+        SCROLLINFO info = bar(canvas, which);
+        SetScrollInfo(window(canvas), which, &info, TRUE);
+    }
+    EXPECT_EQ(zan_test_bar_pixels(window(canvas), OBJID_VSCROLL), vertical);
+    EXPECT_EQ(zan_test_bar_pixels(window(canvas), OBJID_HSCROLL), horizontal);
+}
