@@ -87,11 +87,6 @@ int kel_value_text_convert(KelState *state, KelValue *slot) {
     return 0;
 }
 
-// Is the value a string, once a number is turned into one?
-static bool text_convert(KelState *state, KelValue *slot) {
-    return kel_value_text_convert(state, slot) == 0 || slot->type == KEL_TYPE_STRING;
-}
-
 static KelValue function_value(KelFunction *function) {
     KelValue v;
     v.type = KEL_TYPE_FUNCTION;
@@ -237,10 +232,29 @@ int kel_value_less(KelState *state, const KelValue *a, const KelValue *b, KelVal
     return !kel_value_is_nil(scratch_top);
 }
 
+// Numbers among the pieces are written as their text in place: a key made as 'k' .. i then
+// costs no interned record for the text of i.
+static bool text_like(const KelValue *v) {
+    return v->type == KEL_TYPE_STRING || v->type == KEL_TYPE_NUMBER;
+}
+
+static size_t text_length(const KelValue *v) {
+    if (v->type == KEL_TYPE_STRING) return v->string->length;
+    char text[KEL_NUMBER_TEXT_SIZE];
+    return kel_number_text(v->number, text);
+}
+
 static void texts_copy(const KelValue *first, const KelValue *end, char *to) {
     for (const KelValue *v = first; v < end; ++v) {
-        memcpy(to, kel_string_text(v->string), v->string->length);
-        to += v->string->length;
+        if (v->type == KEL_TYPE_NUMBER) {
+            char text[KEL_NUMBER_TEXT_SIZE];
+            size_t length = kel_number_text(v->number, text);
+            memcpy(to, text, length);
+            to += length;
+        } else {
+            memcpy(to, kel_string_text(v->string), v->string->length);
+            to += v->string->length;
+        }
     }
 }
 
@@ -263,17 +277,23 @@ void kel_stack_texts_join(KelState *state, int count, KelValue *top) {
     while (count > 1) {
         KelValue *first = top - 2, *second = top - 1;
         int taken = 2;
-        if (!text_convert(state, first) || !text_convert(state, second)) {
+        if (!text_like(first) || !text_like(second)) {
+            // The method sees a number on the left as its text.
+            kel_value_text_convert(state, first);
             if (!kel_binary_method_call(state, top, KEL_EVENT_CONCAT)) {
                 kel_operand_pair_error(state, first, KEL_TYPE_STRING, "concat");
             }
-        } else if (second->string->length > 0) {
-            size_t total = second->string->length;
-            for (taken = 1; taken < count && text_convert(state, top - taken - 1); ++taken) {
-                total += top[-taken - 1].string->length;
+        } else if (second->type == KEL_TYPE_NUMBER || second->string->length > 0) {
+            size_t total = text_length(second);
+            for (taken = 1; taken < count && text_like(top - taken - 1); ++taken) {
+                total += text_length(top - taken - 1);
                 if (total >= KEL_JOIN_LIMIT) kel_error_raise(state, "string size overflow");
             }
             top[-taken].string = texts_join(state, top - taken, top, total);
+            top[-taken].type = KEL_TYPE_STRING;
+        } else {
+            // x .. '' is the text of x.
+            kel_value_text_convert(state, first);
         }
         count -= taken - 1;
         top -= taken - 1;

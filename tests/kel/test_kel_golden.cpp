@@ -22,6 +22,9 @@ const Golden kel_goldens[] = {
     {"return not not (2 or x), not (nil or nil), not not (nil and 1), not not not (3 and 4)",
      "1 1 nil nil"},
     {"return '10' + 1, ' 2 ' * 3, 10 .. '', 1 / 0, -(1 / 0)", "11 6 \"10\" inf -inf"},
+    {"local t = {k12 = 'found'} local i = 12\n"
+     "return t['k' .. i], t[i .. ''] == t[12 .. ''], '' .. 0.5",
+     "\"found\" 1 \"0.5\""},
     {"return .5 + 5. + 5e+3, 33554431, 33554432, 2.5e-1", "5005.5 33554431 33554432 0.25"},
     // Strings and escapes.
     {"return 'a\\tb', '\\65\\066\\0677', \"\\q\\\\\\\"\", 'say \"hi\"'",
@@ -113,6 +116,11 @@ const Golden kel_goldens[] = {
     {"local T = newtag()\nsettagmethod(T, 'concat', function(a, b) return 'joined' end)\n"
      "return settag({}, T) .. 'x', 'x' .. settag({}, T)",
      "\"joined\" \"joined\""},
+    // A number on the left reaches the method as its text, one on the right as it is.
+    {"local T = newtag()\nsettagmethod(T, 'concat', function(a, b)\n"
+     "  if a == '5' or b == '5' then return 'text' end return 'number' end)\n"
+     "return 5 .. settag({}, T), settag({}, T) .. 5",
+     "\"text\" \"number\""},
     {"settagmethod(1, 'getglobal', function(name, v) return name end)\nreturn undefinedvar",
      "\"undefinedvar\""},
     {"local T = newtag()\nsettagmethod(T, 'settable', function(t, k, v) log = k .. '=' .. v end)\n"

@@ -123,10 +123,17 @@ VY_INLINE void extreme_line_of(const T *const *lines, int n, int width, T *__res
     }
 }
 
-// Both extremes of 3 x 3 windows, each source line and column read once for the two.
+// The extreme of three neighbouring samples from v.
+template <bool High, class T>
+VY_INLINE T extreme_of_3(const T *v) {
+    return extreme_of<High>(extreme_of<High>(v[0], v[1]), v[2]);
+}
+
+// Both extremes down the columns of 3 x 3 windows, each source line read once for the two,
+// mirrored at the sides.
 template <class T>
-VY_INLINE void extremes_line_3(const T *const *lines, int width, T *__restrict column_low,
-                               T *__restrict column_high, T *__restrict low, T *__restrict high) {
+VY_INLINE void column_extremes_3(const T *const *lines, int width, T *__restrict column_low,
+                                 T *__restrict column_high) {
     const T *__restrict a = lines[0], *__restrict b = lines[1], *__restrict c = lines[2];
     for (int x = 0; x < width; ++x) {
         column_low[x + 1] = extreme_of<false>(extreme_of<false>(a[x], b[x]), c[x]);
@@ -134,12 +141,29 @@ VY_INLINE void extremes_line_3(const T *const *lines, int width, T *__restrict c
     }
     mirror_sides(column_low, 1, width);
     mirror_sides(column_high, 1, width);
+}
+
+// Both extremes of 3 x 3 windows, each column read once for the two.
+template <class T>
+VY_INLINE void extremes_line_3(const T *const *lines, int width, T *__restrict column_low,
+                               T *__restrict column_high, T *__restrict low, T *__restrict high) {
+    column_extremes_3(lines, width, column_low, column_high);
     for (int x = 0; x < width; ++x) {
-        low[x] = extreme_of<false>(extreme_of<false>(column_low[x], column_low[x + 1]),
-                                   column_low[x + 2]);
-        high[x] = extreme_of<true>(extreme_of<true>(column_high[x], column_high[x + 1]),
-                                   column_high[x + 2]);
+        low[x] = extreme_of_3<false>(column_low + x);
+        high[x] = extreme_of_3<true>(column_high + x);
     }
+}
+
+// pick (minimum, maximum, centre) of the 3 x 3 windows of a line straight from the columns'
+// extremes, which then never go through memory.
+template <class T, class O, class G>
+VY_INLINE void pick_line_3(const T *const *lines, int width, T *__restrict column_low,
+                           T *__restrict column_high, G pick, O *__restrict out) {
+    column_extremes_3(lines, width, column_low, column_high);
+    const T *__restrict c = lines[1];
+    for (int x = 0; x < width; ++x)
+        out[x] = O(pick(extreme_of_3<false>(column_low + x), extreme_of_3<true>(column_high + x),
+                        c[x]));
 }
 
 // The minimum into low and the maximum into high, each unless null.
@@ -275,6 +299,60 @@ class MedianRank {
     std::vector<T *> work_;
 };
 
+// Runs body.run<lanes> () built for the chosen instruction set, like VY_SIMD_DISPATCH but
+// over the body's type, so that the picks' compares run as wide as the extremes before them.
+template <class B>
+VY_TARGET_AVX512 void simd_run_avx512(const B &body) {
+    body.template run<16>();
+}
+template <class B>
+VY_TARGET_AVX2 void simd_run_avx2(const B &body) {
+    body.template run<8>();
+}
+template <class B>
+void simd_run(const B &body) {
+    switch (vy_simd_level()) {
+    case VY_SIMD_AVX512: simd_run_avx512(body); break;
+    case VY_SIMD_AVX2: simd_run_avx2(body); break;
+    default: body.template run<4>(); break;
+    }
+}
+
+// out[x] = pick (low[x], high[x], c[x]) across a line; the restricts matter because a byte
+// output could otherwise alias the extremes and the pick's capture.
+template <class T, class O, class G>
+VY_INLINE void pick_body(const T *__restrict low, const T *__restrict high, const T *__restrict c,
+                         int width, G pick, O *__restrict out) {
+    for (int x = 0; x < width; ++x) out[x] = O(pick(low[x], high[x], c[x]));
+}
+
+// pick_body across a line.
+template <class T, class O, class G>
+struct PickLine {
+    const T *low, *high, *c;
+    int width;
+    G pick;
+    O *out;
+    template <int N>
+    VY_INLINE void run() const {
+        pick_body(low, high, c, width, pick, out);
+    }
+};
+
+// pick_line_3 across a line.
+template <class T, class O, class G>
+struct PickLine3 {
+    const T *const *lines;
+    int width;
+    T *column_low, *column_high;
+    G pick;
+    O *out;
+    template <int N>
+    VY_INLINE void run() const {
+        pick_line_3(lines, width, column_low, column_high, pick, out);
+    }
+};
+
 // A rank taken from the window's minimum, maximum and centre by pick (low, high, centre).
 // Integer samples go by source lines and get only the extremes pick looks at (Low, High);
 // in floats the order of the compares decides NaN and signed zeros, so their windows go
@@ -294,17 +372,19 @@ class ExtremeRank {
     void lines(const T *const *lines, int n, int width, O *out) requires by_lines {
         column_low_.resize(size_t(width) + size_t(n) - 1);
         column_high_.resize(column_low_.size());
+        if (Low && High && n == 3) {
+            simd_run(PickLine3<T, O, G>{lines, width, column_low_.data(), column_high_.data(),
+                                        pick_, out});
+            return;
+        }
         vy_window_extremes(lines, n, width, column_low_.data(), column_high_.data(),
                            Low ? low_.data() : nullptr, High ? high_.data() : nullptr);
         pick_line(lines[n / 2], width, out);
     }
 
   private:
-    void pick_line(const T *c, int width, O *__restrict out) {
-        // Locals: a byte output could otherwise alias the members and the pick's capture.
-        const T *__restrict low = low_.data(), *__restrict high = high_.data();
-        const G pick = pick_;
-        for (int x = 0; x < width; ++x) out[x] = O(pick(low[x], high[x], c[x]));
+    void pick_line(const T *c, int width, O *out) {
+        simd_run(PickLine<T, O, G>{low_.data(), high_.data(), c, width, pick_, out});
     }
 
     std::vector<T> low_, high_, column_low_, column_high_;
