@@ -24,6 +24,16 @@ void app_recordings_close(AppData *app) {
         app_video_close(&app->left_recording, &app->left_written);
 }
 
+// The index picked from count names (name_of(i)), 0 without asking when there is no
+// choice; -1 when cancelled.
+template <class F>
+int app_choice_ask(const char *title, int count, int columns, F name_of) {
+    if (count <= 1) return 0;
+    std::vector<const char *> names;
+    for (int i = 0; i < count; i++) names.push_back(name_of(i));
+    return zan_list_ask(1, title, count, names.data(), 1, columns, 10, nullptr);
+}
+
 } // namespace
 
 bool app_source_init(AppData *app) {
@@ -74,15 +84,8 @@ int app_capture_cb(ZanElement *element) {
 
 int app_connect_cb(ZanElement *element) {
     AppData *app = app_data_of(element);
-    int index = 0;
-    int count = vy_device_count();
-    if (count > 1) {
-        std::vector<const char *> names;
-        for (int i = 0; i < count; i++) names.push_back(vy_device_name(i));
-        index = zan_list_ask(1, "Capture Device Selection", count, names.data(), 1, 40, 10,
-                             nullptr);
-        if (index == -1) return ZAN_CB_DEFAULT;
-    }
+    int index = app_choice_ask("Capture Device Selection", vy_device_count(), 40, vy_device_name);
+    if (index == -1) return ZAN_CB_DEFAULT;
     if (!app->capture || !vy_grabber_connect(app->capture, index)) {
         zan_message_show("Error!", "Could not connect to the capture device.");
         app_controls_update(app);
@@ -98,15 +101,10 @@ int app_connect_cb(ZanElement *element) {
 
 int app_configure_cb(ZanElement *element) {
     AppData *app = app_data_of(element);
-    int index = 0;
-    int count = vy_grabber_dialog_count(app->capture);
-    if (count > 1) {
-        std::vector<const char *> names;
-        for (int i = 0; i < count; i++) names.push_back(vy_grabber_dialog_name(app->capture, i));
-        index = zan_list_ask(1, "Configuration Dialog Selection", count, names.data(), 1, 20, 10,
-                             nullptr);
-        if (index == -1) return ZAN_CB_DEFAULT;
-    }
+    int index = app_choice_ask("Configuration Dialog Selection",
+                               vy_grabber_dialog_count(app->capture), 20,
+                               [app](int i) { return vy_grabber_dialog_name(app->capture, i); });
+    if (index == -1) return ZAN_CB_DEFAULT;
     int was_live = vy_grabber_live(app->capture, -1);
     if (was_live) vy_grabber_live(app->capture, 0);
     HWND parent = zan_win_pointer_attr<HWND>(zan_attr_get(zan_handle_get("app_dialog"), "WID"));

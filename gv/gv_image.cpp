@@ -108,16 +108,9 @@ static void rgba_blend(int iw, const unsigned char *const source[3], const unsig
         return;
     }
     gv_image_rgb_get(planes[0].data(), planes[1].data(), planes[2].data(), x, y, w, h);
-    int rw = xmax - xmin + 1, rh = ymax - ymin + 1;
-    if (w == rw && h == rh) {
-        for (int j = 0; j < w; j++)
-            cols[j] = j;
-        for (int i = 0; i < h; i++)
-            rows[i] = i;
-    } else {
-        gv_zoom_index_map(w, rw, cols.data());
-        gv_zoom_index_map(h, rh, rows.data());
-    }
+    // Equal sizes give the identity map.
+    gv_zoom_index_map(w, xmax - xmin + 1, cols.data());
+    gv_zoom_index_map(h, ymax - ymin + 1, rows.data());
     for (int i = 0; i < h; i++) {
         for (int j = 0; j < w; j++) {
             size_t s = (size_t)(rows[i] + ymin) * iw + (cols[j] + xmin);

@@ -6,12 +6,10 @@
 
 namespace {
 
-GvCgmPlayState &st() { return *gv_cgm_state; }
-
 int file_word(unsigned *w)
 {
-    int a = std::getc(st().file);
-    int b = a == EOF ? EOF : std::getc(st().file);
+    int a = std::getc(gv_cgm_st().file);
+    int b = a == EOF ? EOF : std::getc(gv_cgm_st().file);
     if (b == EOF) return 1;
     *w = unsigned(a) << 8 | unsigned(b);
     return 0;
@@ -20,7 +18,7 @@ int file_word(unsigned *w)
 // Room for n more parameter bytes; their place in the buffer.
 unsigned char *elem_grow(unsigned n)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     size_t at = s.elem_len;
     if (s.elem.size() < at + n) s.elem.resize(std::max(at + n, s.elem.size() * 2));
     s.elem_len = at + n;
@@ -30,14 +28,14 @@ unsigned char *elem_grow(unsigned n)
 // Appends n bytes of the file and drops the pad byte after an odd count.
 int file_append(unsigned n)
 {
-    if (n && std::fread(elem_grow(n), 1, n, st().file) != n) return 1;
-    return n % 2 && std::getc(st().file) == EOF;
+    if (n && std::fread(elem_grow(n), 1, n, gv_cgm_st().file) != n) return 1;
+    return n % 2 && std::getc(gv_cgm_st().file) == EOF;
 }
 
 // One element's header, long form and partitions, read through word and append.
 template <class Word, class Append> int frame(Word word, Append append, int *cls, int *id)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     unsigned w;
     if (word(&w)) return 1;
     *cls = int(w >> 12);
@@ -62,7 +60,7 @@ template <class Word, class Append> int frame(Word word, Append append, int *cls
 
 } // namespace
 
-size_t gv_cgm_bin_left() { return st().elem_len - st().pos; }
+size_t gv_cgm_bin_left() { return gv_cgm_st().elem_len - gv_cgm_st().pos; }
 
 int gv_cgm_bin_next()
 {
@@ -96,7 +94,7 @@ int gv_cgm_bin_dispatch(int cls, int id)
         if (e->cls == cls && e->id == id && e->bin) {
             GvCgmBinIn in;
             int r = e->bin(in);
-            st().pos = st().elem_len;
+            gv_cgm_st().pos = gv_cgm_st().elem_len;
             return r < 0;
         }
     return 0;
@@ -104,7 +102,7 @@ int gv_cgm_bin_dispatch(int cls, int id)
 
 int gv_cgm_read_uint_bytes(int bytes, uint32_t *v)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (gv_cgm_bin_left() < size_t(bytes)) return 1;
     uint32_t r = 0;
     for (int i = 0; i < bytes; i++) r = r << 8 | s.elem[s.pos++];
@@ -155,7 +153,7 @@ int gv_cgm_read_real_code(int code, double *v)
 
 int gv_cgm_read_bits(int bits, uint32_t *v)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (bits >= 8) return gv_cgm_read_uint_bytes(bits / 8, v);
     if (s.bit_pos == 0 || s.bit_pos == 8) {
         if (gv_cgm_bin_left() < 1) return 1;
@@ -179,7 +177,7 @@ int gv_cgm_read_enum(int *v)
 // Long strings are the concatenation of their chunks.
 int gv_cgm_read_string(std::string *out)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     uint32_t n;
     if (gv_cgm_read_uint_bytes(1, &n)) return 1;
     out->clear();
@@ -200,16 +198,16 @@ int gv_cgm_read_string(std::string *out)
     return 0;
 }
 
-int GvCgmBinIn::integer(long *v) { return gv_cgm_read_sint_bytes(st().int_prec + 1, v); }
-int GvCgmBinIn::index(long *v) { return gv_cgm_read_sint_bytes(st().index_prec + 1, v); }
+int GvCgmBinIn::integer(long *v) { return gv_cgm_read_sint_bytes(gv_cgm_st().int_prec + 1, v); }
+int GvCgmBinIn::index(long *v) { return gv_cgm_read_sint_bytes(gv_cgm_st().index_prec + 1, v); }
 int GvCgmBinIn::enumv(int *v, const char *const *) { return gv_cgm_read_enum(v); }
-int GvCgmBinIn::real(double *v) { return gv_cgm_read_real_code(st().real_prec, v); }
+int GvCgmBinIn::real(double *v) { return gv_cgm_read_real_code(gv_cgm_st().real_prec, v); }
 
 int GvCgmBinIn::vdc(double *v)
 {
-    if (st().vdc_type == 1) return gv_cgm_read_real_code(st().vdc_real_prec, v);
+    if (gv_cgm_st().vdc_type == 1) return gv_cgm_read_real_code(gv_cgm_st().vdc_real_prec, v);
     long i;
-    if (gv_cgm_read_sint_bytes(st().vdc_int_prec + 1, &i)) return 1;
+    if (gv_cgm_read_sint_bytes(gv_cgm_st().vdc_int_prec + 1, &i)) return 1;
     *v = double(i);
     return 0;
 }
@@ -218,7 +216,7 @@ int GvCgmBinIn::point(GvCgmPoint *p) { return vdc(&p->x) || vdc(&p->y); }
 
 int GvCgmBinIn::rgb(GvCgmColor *c)
 {
-    int n = st().colr_prec + 1;
+    int n = gv_cgm_st().colr_prec + 1;
     return gv_cgm_read_uint_bytes(n, &c->r) || gv_cgm_read_uint_bytes(n, &c->g) ||
            gv_cgm_read_uint_bytes(n, &c->b);
 }
@@ -226,7 +224,7 @@ int GvCgmBinIn::rgb(GvCgmColor *c)
 int GvCgmBinIn::colr_index(long *v)
 {
     uint32_t u;
-    if (gv_cgm_read_uint_bytes(st().colr_index_prec + 1, &u)) return 1;
+    if (gv_cgm_read_uint_bytes(gv_cgm_st().colr_index_prec + 1, &u)) return 1;
     *v = long(u);
     return 0;
 }

@@ -7,8 +7,6 @@
 
 namespace {
 
-GvCgmPlayState &st() { return *gv_cgm_state; }
-
 int bytes_of(long bits) { return bits == 8 ? 1 : bits == 16 ? 2 : bits == 24 ? 3 : bits == 32 ? 4 : 0; }
 
 } // namespace
@@ -34,19 +32,19 @@ int gv_cgm_bin_real_precision(GvCgmIn &in, int *code)
 
 int gv_cgm_bin_scale_factor(double *factor)
 {
-    if (st().real_prec == 1) return gv_cgm_read_real_code(1, factor);
+    if (gv_cgm_st().real_prec == 1) return gv_cgm_read_real_code(1, factor);
     if (gv_cgm_read_real_code(0, factor)) return 1;
     if (*factor < 1e-20) *factor = 1.0;
     return 0;
 }
 
-int gv_cgm_bin_colr_table_more() { return gv_cgm_bin_left() >= size_t(3 * (st().colr_prec + 1)); }
+int gv_cgm_bin_colr_table_more() { return gv_cgm_bin_left() >= size_t(3 * (gv_cgm_st().colr_prec + 1)); }
 
 // Cells at a local precision: 1, 2, 4 packed bits or 8, 16, 24, 32 bits; 0 the file's own.
 // Any other precision fails the element.
 int gv_cgm_bin_cells(long nx, long ny, long local, int packed, std::vector<GvCgmColor> *cells)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     long n = gv_cgm_cell_count(nx, ny);
     if (!n) return 1;
     bool direct = s.colr_mode == 1;
@@ -88,7 +86,7 @@ int gv_cgm_bin_cells(long nx, long ny, long local, int packed, std::vector<GvCgm
 
 int gv_cgm_bin_defaults(GvCgmIn &)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     // Defaults inside defaults would recurse without end.
     if (s.in_defaults) return 1;
     std::vector<unsigned char> copy(s.elem.begin(), s.elem.begin() + long(s.elem_len));
@@ -121,7 +119,7 @@ int gdp_header(std::vector<GvCgmPoint> &p)
     for (GvCgmPoint &q : p)
         if (in.point(&q)) return 1;
     if (gv_cgm_bin_left() < 2) return 1;
-    st().pos += 2;
+    gv_cgm_st().pos += 2;
     long ints[9];
     double reals[8];
     for (int i = 0; i < 6; i++)
@@ -143,7 +141,7 @@ int gdp_header(std::vector<GvCgmPoint> &p)
 
 int gdp_samples()
 {
-    GvCgmTrace &t = st().trace;
+    GvCgmTrace &t = gv_cgm_st().trace;
     std::string text;
     static const int bytes[] = {2, 4, 4, 1, 2, 1};
     if (!t.seen || t.format < 0 || t.format > 5 || t.count <= 0 || t.count > GV_CGM_MAX_SAMPLES)

@@ -6,8 +6,6 @@
 
 namespace {
 
-GvCgmPlayState &st() { return *gv_cgm_state; }
-
 void bounds(const GvCgmPoint *p, size_t n, double *b)
 {
     b[0] = b[1] = p[0].x;
@@ -30,8 +28,8 @@ void vertices(const std::vector<GvCgmPoint> &p, int mode)
 // Pixels per VDC unit. Fitted, the extent fills the target; with the metric flag a unit is the
 // scale factor's millimetres at the canvas's pixels per millimetre, so the picture keeps its
 // real size. Either way the fitted corner (X1, Y1) sits at the target's corner.
-double x_scale() { return st().metric ? st().ppmm_x * st().scale_factor : st().sx; }
-double y_scale() { return st().metric ? st().ppmm_y * st().scale_factor : st().sy; }
+double x_scale() { return gv_cgm_st().metric ? gv_cgm_st().ppmm_x * gv_cgm_st().scale_factor : gv_cgm_st().sx; }
+double y_scale() { return gv_cgm_st().metric ? gv_cgm_st().ppmm_y * gv_cgm_st().scale_factor : gv_cgm_st().sy; }
 
 } // namespace
 
@@ -42,17 +40,17 @@ int gv_cgm_round(double v)
     return int(std::clamp(v, -1e9, 1e9));
 }
 
-int gv_cgm_x_map(double x) { return gv_cgm_round((x - st().X1) * x_scale()) + st().txmin; }
-int gv_cgm_y_map(double y) { return gv_cgm_round((y - st().Y1) * y_scale()) + st().tymin; }
-int gv_cgm_dist_map(double d) { return gv_cgm_x_map(st().X1 + d) - gv_cgm_x_map(st().X1); }
-double gv_cgm_x_unmap(int px) { return st().X1 + (px - st().txmin) / x_scale(); }
-double gv_cgm_y_unmap(int py) { return st().Y1 + (py - st().tymin) / y_scale(); }
+int gv_cgm_x_map(double x) { return gv_cgm_round((x - gv_cgm_st().X1) * x_scale()) + gv_cgm_st().txmin; }
+int gv_cgm_y_map(double y) { return gv_cgm_round((y - gv_cgm_st().Y1) * y_scale()) + gv_cgm_st().tymin; }
+int gv_cgm_dist_map(double d) { return gv_cgm_x_map(gv_cgm_st().X1 + d) - gv_cgm_x_map(gv_cgm_st().X1); }
+double gv_cgm_x_unmap(int px) { return gv_cgm_st().X1 + (px - gv_cgm_st().txmin) / x_scale(); }
+double gv_cgm_y_unmap(int py) { return gv_cgm_st().Y1 + (py - gv_cgm_st().tymin) / y_scale(); }
 
 // The VDC window the visible rectangle shows, by the mapping in force (metric or fitted), so
 // that culling compares VDC with VDC.
 void gv_cgm_visible_window()
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     s.win_left = gv_cgm_x_unmap(s.vxmin);
     s.win_right = gv_cgm_x_unmap(s.vxmax);
     s.win_bottom = gv_cgm_y_unmap(s.vymin);
@@ -61,7 +59,7 @@ void gv_cgm_visible_window()
 
 void gv_cgm_play_vdcext(double x1, double y1, double x2, double y2)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     int W = s.txmax - s.txmin, H = s.tymax - s.tymin;
@@ -95,7 +93,7 @@ void gv_cgm_play_vdcext(double x1, double y1, double x2, double y2)
 
 int gv_cgm_culled(double xmin, double xmax, double ymin, double ymax)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     return xmin > s.win_right || xmax < s.win_left || ymin > s.win_top || ymax < s.win_bottom;
 }
 
@@ -109,13 +107,13 @@ int gv_cgm_points_culled(const GvCgmPoint *p, size_t n)
 
 const GvCgmColor &gv_cgm_color_entry(long index)
 {
-    const std::vector<GvCgmColor> &t = st().colors;
+    const std::vector<GvCgmColor> &t = gv_cgm_st().colors;
     return index >= 0 && size_t(index) < t.size() ? t[size_t(index)] : t[1];
 }
 
 GvColor gv_cgm_color_map(const GvCgmColor &colour)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     const GvCgmColor &c = s.colr_mode == 1 ? colour : gv_cgm_color_entry(long(colour.r));
     auto comp = [](uint32_t v, uint32_t max) {
         return (unsigned char)(max ? uint32_t(uint64_t(v) * 255 / max) : v);
@@ -138,7 +136,7 @@ void gv_cgm_line_width_map(double w, int mode)
 
 void gv_cgm_line_apply()
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     gv_cgm_line_type_map(s.line_type);
     gv_cgm_line_width_map(s.line_width, s.line_width_mode);
     gv_cgm_color_apply(s.line_colr);
@@ -146,7 +144,7 @@ void gv_cgm_line_apply()
 
 int gv_cgm_fill_apply()
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     switch (s.int_style) {
     case 1:
         gv_fill_style_set(GV_FILL_SOLID);
@@ -172,13 +170,13 @@ int gv_cgm_fill_apply()
 
 void gv_cgm_char_height_apply()
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     gv_font_set(s.face, s.style, gv_cgm_round(gv_cgm_dist_map(s.char_height) / s.ppmm_y / 0.353));
 }
 
 void gv_cgm_play_textalign()
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     int h = s.align_h, v = s.align_v;
     if (h < 0 || h > 3 || v < 0 || v > 5) return;
     static const int table[3][6] = {
@@ -219,7 +217,7 @@ void gv_cgm_play_disjtline(const std::vector<GvCgmPoint> &p)
 
 void gv_cgm_play_marker(const std::vector<GvCgmPoint> &p)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (gv_cgm_points_culled(p.data(), p.size())) return;
     static const int types[] = {1, 0, 3, 2, 0};
     if (s.marker_type >= 1 && s.marker_type <= 5) gv_marker_type_set(types[s.marker_type - 1]);
@@ -231,14 +229,14 @@ void gv_cgm_play_marker(const std::vector<GvCgmPoint> &p)
 
 void gv_cgm_play_text(const GvCgmPoint &p, const std::string &text)
 {
-    gv_cgm_color_apply(st().text_colr);
+    gv_cgm_color_apply(gv_cgm_st().text_colr);
     gv_cgm_char_height_apply();
     gv_text_draw(gv_cgm_x_map(p.x), gv_cgm_y_map(p.y), text.c_str());
 }
 
 void gv_cgm_play_polygon(const std::vector<GvCgmPoint> &p)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (gv_cgm_points_culled(p.data(), p.size())) return;
     gv_cgm_color_apply(s.fill_colr);
     gv_cgm_line_width_map(s.line_width, s.line_width_mode);
@@ -253,7 +251,7 @@ void gv_cgm_play_polygon(const std::vector<GvCgmPoint> &p)
 void gv_cgm_play_incrpolygon(const std::vector<GvCgmPoint> &p)
 {
     if (gv_cgm_points_culled(p.data(), p.size())) return;
-    gv_cgm_color_apply(st().fill_colr);
+    gv_cgm_color_apply(gv_cgm_st().fill_colr);
     vertices(p, gv_cgm_fill_apply());
 }
 
@@ -261,7 +259,7 @@ void gv_cgm_play_incrpolygon(const std::vector<GvCgmPoint> &p)
 // and a close flag ends its sub-polygon at its first point.
 void gv_cgm_play_polygonset(const std::vector<GvCgmPoint> &p, const std::vector<int> &flags)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (gv_cgm_points_culled(p.data(), p.size())) return;
     gv_cgm_color_apply(s.fill_colr);
     if (s.int_style != 0 && s.int_style != 4) {
@@ -304,7 +302,7 @@ void gv_cgm_play_rect(const GvCgmPoint &a, const GvCgmPoint &b)
 {
     GvCgmPoint box[2] = {a, b};
     if (gv_cgm_points_culled(box, 2)) return;
-    gv_cgm_color_apply(st().fill_colr);
+    gv_cgm_color_apply(gv_cgm_st().fill_colr);
     vertices({{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}}, gv_cgm_fill_apply());
 }
 

@@ -5,8 +5,6 @@
 
 namespace {
 
-GvCgmPlayState &st() { return *gv_cgm_state; }
-
 constexpr double TURN = 6.2831862;
 constexpr double TWO_PI = 6.283185307179586;
 constexpr double PI = 3.14159265358979323846;
@@ -61,7 +59,7 @@ bool culled_round(const GvCgmPoint &c, double rx, double ry)
 
 void edge_apply(bool with_type)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     gv_cgm_color_apply(s.edge_colr);
     if (with_type) gv_cgm_line_type_map(s.edge_type);
     gv_cgm_line_width_map(s.edge_width, s.edge_width_mode);
@@ -70,12 +68,10 @@ void edge_apply(bool with_type)
 // A hidden interior draws nothing, so only the fill's attribute calls are made for it.
 void fill_attrs()
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     gv_cgm_color_apply(s.fill_colr);
     gv_cgm_line_width_map(s.line_width, s.line_width_mode);
 }
-
-} // namespace
 
 double gv_cgm_point_angle(double cx, double cy, double x, double y)
 {
@@ -98,9 +94,11 @@ bool gv_cgm_circle_3pt(const GvCgmPoint *p, GvCgmPoint *c)
     return true;
 }
 
+} // namespace
+
 void gv_cgm_play_circle(const GvCgmPoint &c, double r)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (culled_round(c, r, r)) return;
     if (s.int_style != 4) {
         gv_cgm_color_apply(s.fill_colr);
@@ -117,7 +115,7 @@ void gv_cgm_play_circle(const GvCgmPoint &c, double r)
 // Collinear points have no circle: the arc is drawn as the straight line through them.
 void gv_cgm_play_arc3pt(const GvCgmPoint *p, int closure, bool closed)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     GvCgmPoint c;
     if (!gv_cgm_circle_3pt(p, &c)) {
         if (gv_cgm_points_culled(p, 3)) return;
@@ -154,7 +152,7 @@ void gv_cgm_play_arc3pt(const GvCgmPoint *p, int closure, bool closed)
 
 void gv_cgm_play_arcctr(const GvCgmPoint &c, const double *v, double r, int closure, bool closed)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (culled_round(c, r, r)) return;
     fill_attrs();
     double a = gv_cgm_point_angle(0, 0, v[0], v[1]), b = gv_cgm_point_angle(0, 0, v[2], v[3]);
@@ -173,6 +171,8 @@ void gv_cgm_play_arcctr(const GvCgmPoint &c, const double *v, double r, int clos
     }
 }
 
+namespace {
+
 double gv_cgm_angle_normalize(double angle, double a, double b)
 {
     double y = a * std::sin(angle), x = b * std::cos(angle);
@@ -186,7 +186,7 @@ double gv_cgm_angle_normalize(double angle, double a, double b)
 void gv_cgm_ellipse_arc_draw(const GvCgmPoint &c, double width, double height, double axis,
                              double start, double end, int steps, int mode)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     double a = width / 2, b = height / 2;
     double t1 = gv_cgm_angle_normalize(start, a, b), t2 = gv_cgm_angle_normalize(end, a, b);
     double sweep = t2 > t1 ? t2 - t1 : TWO_PI - (t1 - t2);
@@ -223,6 +223,8 @@ void gv_cgm_ellipse_arc_draw(const GvCgmPoint &c, double width, double height, d
     }
     if (mode) gv_poly_end();
 }
+
+} // namespace
 
 // mode -1 full ellipse, 0 open arc, 1 pie, 2 chord; v the start and end vectors.
 void gv_cgm_play_ellipse(const GvCgmPoint *p, const double *v, int mode)

@@ -7,8 +7,6 @@
 
 namespace {
 
-GvCgmPlayState &st() { return *gv_cgm_state; }
-
 const char *const w_vdctype[] = {"integer", "real", nullptr};
 const char *const w_scalemode[] = {"abstract", "metric", nullptr};
 const char *const w_colrmode[] = {"indexed", "direct", nullptr};
@@ -80,7 +78,7 @@ int points(GvCgmIn &in, std::vector<GvCgmPoint> &p)
 
 int h_points(GvCgmIn &in, void (*play)(const std::vector<GvCgmPoint> &), bool incr)
 {
-    std::vector<GvCgmPoint> &p = st().points;
+    std::vector<GvCgmPoint> &p = gv_cgm_st().points;
     if (points(in, p)) return 1;
     if (incr) gv_cgm_points_accumulate(p);
     play(p);
@@ -89,7 +87,7 @@ int h_points(GvCgmIn &in, void (*play)(const std::vector<GvCgmPoint> &), bool in
 
 int h_polygonset(GvCgmIn &in, bool incr)
 {
-    std::vector<GvCgmPoint> &p = st().points;
+    std::vector<GvCgmPoint> &p = gv_cgm_st().points;
     std::vector<int> flags;
     p.clear();
     while (in.more()) {
@@ -107,7 +105,7 @@ int h_polygonset(GvCgmIn &in, bool incr)
 
 int h_begmf(GvCgmIn &in)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     std::string name;
     if (in.more() && in.string(&name)) return 1;
     if (in.end()) return 1;
@@ -124,7 +122,7 @@ int h_endmf(GvCgmIn &in)
 
 int h_begpic(GvCgmIn &in)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     std::string name;
     if (in.more() && in.string(&name)) return 1;
     if (in.end()) return 1;
@@ -136,7 +134,7 @@ int h_begpic(GvCgmIn &in)
 
 int h_begpicbody(GvCgmIn &in)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     if (in.end()) return 1;
     if (gv_cgm_callback(GV_CGM_CB_PICTURE_BODY, 1.0, 1.0, s.sx, s.sy, s.ppmm_x * s.scale_factor,
                         s.ppmm_y * s.scale_factor, int(s.metric), s.X1, s.Y1, s.X2, s.Y2))
@@ -164,8 +162,8 @@ int h_colrvalueext(GvCgmIn &in)
 {
     GvCgmColor a, b;
     if (in.rgb(&a) || in.rgb(&b) || in.end()) return 1;
-    st().ext_min = a;
-    st().ext_max = b;
+    gv_cgm_st().ext_min = a;
+    gv_cgm_st().ext_max = b;
     return 0;
 }
 
@@ -174,14 +172,14 @@ int h_fontlist(GvCgmIn &in)
     while (in.more()) {
         std::string name;
         if (in.string(&name)) return 1;
-        st().fonts.push_back(name);
+        gv_cgm_st().fonts.push_back(name);
     }
     return in.end();
 }
 
 int h_scalemode(GvCgmIn &in)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     int mode;
     double factor;
     if (in.enumv(&mode, w_scalemode)) return 1;
@@ -197,7 +195,7 @@ int h_scalemode(GvCgmIn &in)
 
 int h_vdcext(GvCgmIn &in)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     GvCgmPoint a, b;
     if (in.point(&a) || in.point(&b) || in.end()) return 1;
     double e[4] = {a.x, a.y, b.x, b.y};
@@ -262,13 +260,13 @@ int h_restrtext(GvCgmIn &in)
     double w, h;
     GvCgmPoint p;
     if (in.vdc(&w) || in.vdc(&h) || in.point(&p)) return 1;
-    st().char_height = h;
+    gv_cgm_st().char_height = h;
     return text_tail(in, p);
 }
 
 int cells_index_replace(std::vector<GvCgmColor> &cells)
 {
-    if (st().colr_mode == 0)
+    if (gv_cgm_st().colr_mode == 0)
         for (GvCgmColor &c : cells) c = gv_cgm_color_entry(long(c.r));
     return 0;
 }
@@ -354,7 +352,7 @@ int h_ellipse(GvCgmIn &in, int mode)
 // The face and style named by the font list's entry at the font index.
 void font_from_name()
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     const char *name = s.font_index >= 1 && size_t(s.font_index) <= s.fonts.size()
                            ? s.fonts[size_t(s.font_index) - 1].c_str()
                            : "SYSTEM";
@@ -378,7 +376,7 @@ void font_from_name()
 
 int h_fontindex(GvCgmIn &in)
 {
-    if (h_index(in, &st().font_index)) return 1;
+    if (h_index(in, &gv_cgm_st().font_index)) return 1;
     font_from_name();
     gv_cgm_char_height_apply();
     return 0;
@@ -388,7 +386,7 @@ int h_charheight(GvCgmIn &in)
 {
     double h;
     if (in.vdc(&h) || in.end()) return 1;
-    st().char_height = h;
+    gv_cgm_st().char_height = h;
     gv_cgm_char_height_apply();
     return 0;
 }
@@ -399,8 +397,8 @@ int h_textalign(GvCgmIn &in)
     double a, b;
     if (in.enumv(&h, w_horiz) || in.enumv(&v, w_vert) || in.real(&a) || in.real(&b) || in.end())
         return 1;
-    st().align_h = h;
-    st().align_v = v;
+    gv_cgm_st().align_h = h;
+    gv_cgm_st().align_v = v;
     gv_cgm_play_textalign();
     return 0;
 }
@@ -409,7 +407,7 @@ int h_hatchindex(GvCgmIn &in)
 {
     int v;
     if (h_index(in, &v)) return 1;
-    st().hatch_index = v == 3 ? 4 : v == 4 ? 3 : v;
+    gv_cgm_st().hatch_index = v == 3 ? 4 : v == 4 ? 3 : v;
     return 0;
 }
 
@@ -421,7 +419,7 @@ int h_pattable(GvCgmIn &in)
     if (in.binary() ? gv_cgm_bin_cells(nx, ny, local, 1, &pat.cells)
                     : gv_cgm_txt_cells(in, nx, ny, &pat.cells) || in.end())
         return 1;
-    std::vector<GvCgmPattern> &t = st().patterns;
+    std::vector<GvCgmPattern> &t = gv_cgm_st().patterns;
     for (size_t i = 0; i < t.size(); i++)
         if (t[i].index == pat.index) {
             t.erase(t.begin() + long(i));
@@ -433,7 +431,7 @@ int h_pattable(GvCgmIn &in)
 
 int h_colrtable(GvCgmIn &in)
 {
-    GvCgmPlayState &s = st();
+    GvCgmPlayState &s = gv_cgm_st();
     long start;
     if (in.colr_index(&start)) return 1;
     while (in.binary() ? gv_cgm_bin_colr_table_more() : in.more()) {
@@ -455,7 +453,7 @@ int h_nop(GvCgmIn &) { return 0; }
 
 int GvCgmIn::colr(GvCgmColor *c)
 {
-    if (gv_cgm_state->colr_mode == 1) return rgb(c);
+    if (gv_cgm_st().colr_mode == 1) return rgb(c);
     long i;
     if (colr_index(&i)) return 1;
     *c = {uint32_t(i), 0, 0};
@@ -469,7 +467,7 @@ long gv_cgm_cell_count(long nx, long ny)
     return n > GV_CGM_MAX_CELLS ? 0 : long(n);
 }
 
-#define ENUM(field, words) [](GvCgmIn &in) { return h_enum(in, words, &st().field); }
+#define ENUM(field, words) [](GvCgmIn &in) { return h_enum(in, words, &gv_cgm_st().field); }
 #define BOTH(f) f, f
 
 const GvCgmElem gv_cgm_elems[] = {
@@ -482,16 +480,16 @@ const GvCgmElem gv_cgm_elems[] = {
     {1, 1, "mfversion", BOTH(h_drop)},
     {1, 2, "mfdesc", BOTH(h_drop)},
     {1, 3, "vdctype", BOTH(ENUM(vdc_type, w_vdctype))},
-    {1, 4, "integerprec", [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &st().int_prec); },
+    {1, 4, "integerprec", [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &gv_cgm_st().int_prec); },
      h_drop},
-    {1, 5, "realprec", [](GvCgmIn &in) { return gv_cgm_bin_real_precision(in, &st().real_prec); },
+    {1, 5, "realprec", [](GvCgmIn &in) { return gv_cgm_bin_real_precision(in, &gv_cgm_st().real_prec); },
      h_drop},
-    {1, 6, "indexprec", [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &st().index_prec); },
+    {1, 6, "indexprec", [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &gv_cgm_st().index_prec); },
      h_drop},
-    {1, 7, "colrprec", [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &st().colr_prec); },
+    {1, 7, "colrprec", [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &gv_cgm_st().colr_prec); },
      h_drop},
     {1, 8, "colrindexprec",
-     [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &st().colr_index_prec); }, h_drop},
+     [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &gv_cgm_st().colr_index_prec); }, h_drop},
     {1, 9, "maxcolrindex", BOTH(h_maxcolrindex)},
     {1, 10, "colrvalueext", BOTH(h_colrvalueext)},
     {1, 11, "mfelemlist", BOTH(h_drop)},
@@ -502,16 +500,16 @@ const GvCgmElem gv_cgm_elems[] = {
     {1, 15, "charcoding", BOTH(h_drop)},
     {2, 1, "scalemode", BOTH(h_scalemode)},
     {2, 2, "colrmode", BOTH(ENUM(colr_mode, w_colrmode))},
-    {2, 3, "linewidthmode", BOTH([](GvCgmIn &in) { return width_mode(in, &st().line_width_mode); })},
+    {2, 3, "linewidthmode", BOTH([](GvCgmIn &in) { return width_mode(in, &gv_cgm_st().line_width_mode); })},
     {2, 4, "markersizemode",
-     BOTH([](GvCgmIn &in) { return width_mode(in, &st().marker_size_mode); })},
-    {2, 5, "edgewidthmode", BOTH([](GvCgmIn &in) { return width_mode(in, &st().edge_width_mode); })},
+     BOTH([](GvCgmIn &in) { return width_mode(in, &gv_cgm_st().marker_size_mode); })},
+    {2, 5, "edgewidthmode", BOTH([](GvCgmIn &in) { return width_mode(in, &gv_cgm_st().edge_width_mode); })},
     {2, 6, "vdcext", BOTH(h_vdcext)},
     {2, 7, "backcolr", BOTH(h_backcolr)},
     {3, 1, "vdcintegerprec",
-     [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &st().vdc_int_prec); }, h_drop},
+     [](GvCgmIn &in) { return gv_cgm_bin_precision(in, &gv_cgm_st().vdc_int_prec); }, h_drop},
     {3, 2, "vdcrealprec",
-     [](GvCgmIn &in) { return gv_cgm_bin_real_precision(in, &st().vdc_real_prec); }, h_drop},
+     [](GvCgmIn &in) { return gv_cgm_bin_real_precision(in, &gv_cgm_st().vdc_real_prec); }, h_drop},
     {3, 3, "auxcolr", BOTH(h_drop)},
     {3, 4, "transparency", BOTH(h_transparency)},
     {3, 5, "cliprect", BOTH(h_cliprect)},
@@ -545,21 +543,21 @@ const GvCgmElem gv_cgm_elems[] = {
     {4, 18, "elliparc", BOTH([](GvCgmIn &in) { return h_ellipse(in, 0); })},
     {4, 19, "elliparcclose", BOTH([](GvCgmIn &in) { return h_ellipse(in, 1); })},
     {5, 1, "lineindex", BOTH(h_drop)},
-    {5, 2, "linetype", BOTH([](GvCgmIn &in) { return h_index(in, &st().line_type); })},
+    {5, 2, "linetype", BOTH([](GvCgmIn &in) { return h_index(in, &gv_cgm_st().line_type); })},
     {5, 3, "linewidth",
-     BOTH([](GvCgmIn &in) { return h_size(in, st().line_width_mode, &st().line_width); })},
-    {5, 4, "linecolr", BOTH([](GvCgmIn &in) { return h_colr(in, &st().line_colr); })},
+     BOTH([](GvCgmIn &in) { return h_size(in, gv_cgm_st().line_width_mode, &gv_cgm_st().line_width); })},
+    {5, 4, "linecolr", BOTH([](GvCgmIn &in) { return h_colr(in, &gv_cgm_st().line_colr); })},
     {5, 5, "markerindex", BOTH(h_drop)},
-    {5, 6, "markertype", BOTH([](GvCgmIn &in) { return h_index(in, &st().marker_type); })},
+    {5, 6, "markertype", BOTH([](GvCgmIn &in) { return h_index(in, &gv_cgm_st().marker_type); })},
     {5, 7, "markersize",
-     BOTH([](GvCgmIn &in) { return h_size(in, st().marker_size_mode, &st().marker_size); })},
-    {5, 8, "markercolr", BOTH([](GvCgmIn &in) { return h_colr(in, &st().marker_colr); })},
+     BOTH([](GvCgmIn &in) { return h_size(in, gv_cgm_st().marker_size_mode, &gv_cgm_st().marker_size); })},
+    {5, 8, "markercolr", BOTH([](GvCgmIn &in) { return h_colr(in, &gv_cgm_st().marker_colr); })},
     {5, 9, "textindex", BOTH(h_drop)},
     {5, 10, "textfontindex", BOTH(h_fontindex)},
     {5, 11, "textprec", BOTH(h_drop)},
     {5, 12, "charexpan", BOTH(h_drop)},
     {5, 13, "charspace", BOTH(h_drop)},
-    {5, 14, "textcolr", BOTH([](GvCgmIn &in) { return h_colr(in, &st().text_colr); })},
+    {5, 14, "textcolr", BOTH([](GvCgmIn &in) { return h_colr(in, &gv_cgm_st().text_colr); })},
     {5, 15, "charheight", BOTH(h_charheight)},
     {5, 16, "charori", BOTH(h_drop)},
     {5, 17, "textpath", BOTH(h_drop)},
@@ -568,14 +566,14 @@ const GvCgmElem gv_cgm_elems[] = {
     {5, 20, "altcharsetindex", BOTH(h_drop)},
     {5, 21, "fillindex", BOTH(h_drop)},
     {5, 22, "intstyle", BOTH(ENUM(int_style, w_intstyle))},
-    {5, 23, "fillcolr", BOTH([](GvCgmIn &in) { return h_colr(in, &st().fill_colr); })},
+    {5, 23, "fillcolr", BOTH([](GvCgmIn &in) { return h_colr(in, &gv_cgm_st().fill_colr); })},
     {5, 24, "hatchindex", BOTH(h_hatchindex)},
-    {5, 25, "patindex", BOTH([](GvCgmIn &in) { return h_index(in, &st().pat_index); })},
+    {5, 25, "patindex", BOTH([](GvCgmIn &in) { return h_index(in, &gv_cgm_st().pat_index); })},
     {5, 26, "edgeindex", BOTH(h_drop)},
-    {5, 27, "edgetype", BOTH([](GvCgmIn &in) { return h_index(in, &st().edge_type); })},
+    {5, 27, "edgetype", BOTH([](GvCgmIn &in) { return h_index(in, &gv_cgm_st().edge_type); })},
     {5, 28, "edgewidth",
-     BOTH([](GvCgmIn &in) { return h_size(in, st().edge_width_mode, &st().edge_width); })},
-    {5, 29, "edgecolr", BOTH([](GvCgmIn &in) { return h_colr(in, &st().edge_colr); })},
+     BOTH([](GvCgmIn &in) { return h_size(in, gv_cgm_st().edge_width_mode, &gv_cgm_st().edge_width); })},
+    {5, 29, "edgecolr", BOTH([](GvCgmIn &in) { return h_colr(in, &gv_cgm_st().edge_colr); })},
     {5, 30, "edgevis", BOTH(ENUM(edge_vis, w_onoff))},
     {5, 31, "fillrefpt", BOTH(h_drop)},
     {5, 32, "pattable", BOTH(h_pattable)},

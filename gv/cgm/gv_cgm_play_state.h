@@ -100,6 +100,8 @@ struct GvCgmPlayState {
 };
 
 extern GvCgmPlayState *gv_cgm_state;
+// The state of the running player; valid only while a play runs.
+inline GvCgmPlayState &gv_cgm_st() { return *gv_cgm_state; }
 
 // Calls a registered callback with the driver context first; 1 when it asks to stop.
 template <class... A> int gv_cgm_callback(int id, A... args)

@@ -8,8 +8,6 @@
 
 namespace {
 
-GvCgmPlayState &st() { return *gv_cgm_state; }
-
 struct Trace {
     double X;
     std::vector<double> s, y;
@@ -21,7 +19,7 @@ double crossing(const Trace &t, size_t i, double v)
     return ((v - t.s[i + 1]) * t.y[i] + (t.s[i] - v) * t.y[i + 1]) / (t.s[i] - t.s[i + 1]);
 }
 
-void vertex(double x, double y) { gv_poly_vertex(gv_cgm_x_map(x), gv_cgm_y_map(y)); }
+void vertex(double x, double y) { gv_cgm_vertex({x, y}); }
 
 void wiggle(const Trace &t, double L, double U)
 {
@@ -40,7 +38,7 @@ void wiggle(const Trace &t, double L, double U)
 
 void cell_colour(long index)
 {
-    gv_fg_color_set(gv_cgm_color_map(st().colr_mode == 1 ? gv_cgm_color_entry(index)
+    gv_fg_color_set(gv_cgm_color_map(gv_cgm_st().colr_mode == 1 ? gv_cgm_color_entry(index)
                                                             : GvCgmColor{uint32_t(index), 0, 0}));
 }
 
@@ -93,7 +91,7 @@ double full_scale(int format)
 
 void header(const std::vector<GvCgmPoint> &p, const std::string &text)
 {
-    GvCgmTrace &t = st().trace;
+    GvCgmTrace &t = gv_cgm_st().trace;
     int unused[4];
     std::sscanf(text.c_str(), "%lg %lg %lg %lg %lg %lg %d %d %d %lg %lg %*d %d %d %d", &t.f[0],
                 &t.f[1], &t.f[2], &t.f[3], &t.f[4], &t.f[5], &t.mode, &t.format, &t.count,
@@ -105,7 +103,7 @@ void header(const std::vector<GvCgmPoint> &p, const std::string &text)
 
 void samples(const std::string &text)
 {
-    GvCgmTrace &g = st().trace;
+    GvCgmTrace &g = gv_cgm_st().trace;
     // The count comes from the file: without a header or within the cap nothing is drawn.
     if (!g.seen || g.count <= 0 || g.count > GV_CGM_MAX_SAMPLES) return;
     Trace t;

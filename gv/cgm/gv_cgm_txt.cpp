@@ -86,7 +86,7 @@ int GvCgmTxtIn::real(double *v)
 
 int GvCgmTxtIn::vdc(double *v)
 {
-    if (gv_cgm_state->vdc_type == 1) return real(v);
+    if (gv_cgm_st().vdc_type == 1) return real(v);
     long i;
     if (integer(&i)) return 1;
     *v = double(i);

@@ -34,27 +34,46 @@ VyTaps<A> vy_taps_of(const VyRaster *kernel, bool scaled) {
     return t;
 }
 
-// Source lines converted to the accumulator type and widened by the mirrored border, kept
-// in a ring indexed by line number: the lines one output line reads never share a slot.
-template <class A, class E>
-class VyLineRing {
+// Lines of stride values kept in a ring indexed by line number, each made by fill (y, line)
+// when first asked for: the lines one output line reads never share a slot.
+template <class A>
+class VyRing {
   public:
-    VyLineRing(const E *plane, int width, int channels, int half, int slots)
-        : plane_(plane), width_(width), channels_(channels), half_(half), slots_(slots),
-          stride_((width + 2 * half) * channels + VY_CONVOLVE_SLACK),
-          data_(size_t(stride_) * slots, A(0)), held_(slots, -1) {}
+    VyRing(int stride, int slots)
+        : slots_(slots), stride_(stride), data_(size_t(stride) * slots, A(0)), held_(slots, -1) {}
 
-    const A *line(int y) {
+    template <class F>
+    const A *line(int y, F &&fill) {
         int slot = y % slots_;
         A *out = data_.data() + size_t(slot) * stride_;
         if (held_[slot] != y) {
             held_[slot] = y;
+            fill(y, out);
+        }
+        return out;
+    }
+
+  private:
+    int slots_, stride_;
+    std::vector<A> data_;
+    std::vector<int> held_;
+};
+
+// Source lines converted to the accumulator type and widened by the mirrored border.
+template <class A, class E>
+class VyLineRing {
+  public:
+    VyLineRing(const E *plane, int width, int channels, int half, int slots)
+        : plane_(plane), width_(width), channels_(channels), half_(half),
+          ring_((width + 2 * half) * channels + VY_CONVOLVE_SLACK, slots) {}
+
+    const A *line(int y) {
+        return ring_.line(y, [this](int y, A *out) {
             const E *in = plane_ + size_t(y) * width_ * channels_;
             for (int c = 0; c < half_; ++c) border(out, in, c);
             for (int i = 0; i < width_ * channels_; ++i) out[half_ * channels_ + i] = A(in[i]);
             for (int c = half_ + width_; c < width_ + 2 * half_; ++c) border(out, in, c);
-        }
-        return out;
+        });
     }
 
   private:
@@ -64,7 +83,6 @@ class VyLineRing {
     }
 
     const E *plane_;
-    int width_, channels_, half_, slots_, stride_;
-    std::vector<A> data_;
-    std::vector<int> held_;
+    int width_, channels_, half_;
+    VyRing<A> ring_;
 };

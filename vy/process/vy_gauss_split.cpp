@@ -101,38 +101,16 @@ VY_SIMD_DISPATCH(settle_dispatch, settle_line,
                   int count, int *any),
                  (q, relative, absolute, out, unsure, count, any))
 
-// The row pass's lines, kept in a ring by source line number as the source lines are.
-class RowRing {
-  public:
-    RowRing(VyLineRing<float, uint8_t> &source, const Split &s, int width, int slots)
-        : source_(source), s_(s), width_(width), slots_(slots),
-          stride_(width + VY_CONVOLVE_SLACK), data_(size_t(stride_) * slots, 0.0f),
-          held_(slots, -1) {}
-
-    const float *line(int y) {
-        int slot = y % slots_;
-        float *out = data_.data() + size_t(slot) * stride_;
-        if (held_[slot] != y) {
-            held_[slot] = y;
-            const float *in = source_.line(y);
-            vy_convolve_line_float(&in, 1, s_.row.data(), int(s_.row.size()), 1, width_, 1.0f, out);
-        }
-        return out;
-    }
-
-  private:
-    VyLineRing<float, uint8_t> &source_;
-    const Split &s_;
-    int width_, slots_, stride_;
-    std::vector<float> data_;
-    std::vector<int> held_;
-};
-
 int split_plane(const uint8_t *source, uint8_t *destination, int width, int height,
                 const VyTaps<float> &t, const Split &s, int counter) {
     int n = 2 * t.hw + 1;
     VyLineRing<float, uint8_t> ring(source, width, 1, t.hw, n);
-    RowRing rows_split(ring, s, width, n);
+    // The row pass's lines, kept by source line number as the source lines are.
+    VyRing<float> rows_split(width + VY_CONVOLVE_SLACK, n);
+    auto row_pass = [&](int y, float *out) {
+        const float *in = ring.line(y);
+        vy_convolve_line_float(&in, 1, s.row.data(), int(s.row.size()), 1, width, 1.0f, out);
+    };
     std::vector<const float *> rows(n), passed(n), shifted(n);
     std::vector<float> q(width + VY_CONVOLVE_SLACK);
     std::vector<uint8_t> unsure(width);
@@ -140,7 +118,7 @@ int split_plane(const uint8_t *source, uint8_t *destination, int width, int heig
         for (int k = 0; k < n; ++k) {
             int line = vy_mirror_index(y - t.hh + k, height);
             rows[k] = ring.line(line);
-            passed[k] = rows_split.line(line);
+            passed[k] = rows_split.line(line, row_pass);
         }
         vy_convolve_line_float(passed.data(), n, s.column.data(), 1, 1, width, t.divisor,
                                q.data());

@@ -344,14 +344,13 @@ int zan_color_get(int x, int y, unsigned char *red, unsigned char *green, unsign
     if (!zan_gc.dialog && !zan_gc_build()) return 0;
     ZanGetColorContext *c = zan_gc_context();
     if (!c) return 0;
-    snprintf(c->text, sizeof c->text, "%3d %3d %3d", *red, *green, *blue);
-    zan_attr_store(c->browser, "RGB", c->text);
+    zan_gc_bytes_store(c, *red, *green, *blue);
+    zan_gc_browser_set(c);
     zan_attr_set(c->hue_text, "VALUE", "0");
     zan_attr_set(c->lum_text, "VALUE", "0.0");
     zan_attr_set(c->sat_text, "VALUE", "0.0");
     for (ZanElement *field : {c->red_text, c->green_text, c->blue_text})
         zan_attr_set(field, "VALUE", "0");
-    zan_gc_bytes_store(c, *red, *green, *blue);
     zan_gc_hls_fields_write(c);
     zan_gc_rgb_fields_write(c);
     zan_gc_swatch_render(c);

@@ -8,7 +8,6 @@
 #include "zan/zan_registry.h"
 #include "zan/win/zan_win_util.h"
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -137,7 +136,6 @@ Edit edit_check(const MaskAttrs &mask_attrs, int key, std::string &work, int old
     return edit;
 }
 
-// The range check of integer and float masks: every intermediate text must lie in the range.
 // A text within the mask's integer or float range.
 bool in_range(const MaskAttrs &mask_attrs, const char *text, char type) {
     if (type == 'I') {
@@ -149,6 +147,7 @@ bool in_range(const MaskAttrs &mask_attrs, const char *text, char type) {
            v <= (float)mask_attrs.float_get("zanmaskMAX");
 }
 
+// The range check of integer and float masks: every intermediate text must lie in the range.
 Edit range_check(const MaskAttrs &mask_attrs, int key, std::string &work, int old_text,
                  char type) {
     Edit edit = edit_check(mask_attrs, key, work, old_text);
@@ -166,7 +165,6 @@ int mask_action(ZanElement *element, int key, const char *new_text) {
 } // namespace
 
 int zan_mask_int_read(const char *text) {
-    errno = 0;
     char *end = nullptr;
     long v = std::strtol(text, &end, 10);
     if (end == text) return 0;

@@ -1,6 +1,7 @@
 // The valuator "val": class, attributes and input.
 #include "zan/controls/zan_val.h"
 
+#include "zan/controls/zan_ctl_buffer.h"
 #include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_val_draw.h"
 #include "zan/win/zan_win_util.h"
@@ -109,7 +110,7 @@ static int zan_val_map(ZanElement *element, ZanElement *parent) {
 static int zan_val_destroy(ZanElement *element) {
     ZanValuatorData *data = zan_val_data(element);
     if (!data) return zan_base_destroy(element);
-    if (data->window_canvas) zan_val_canvases_kill(data);
+    if (data->window_canvas) zan_ctl_canvases_kill(data);
     delete data;
     zan_env_set(element, zan_val_data_name, nullptr);
     return zan_base_destroy(element);
@@ -120,7 +121,7 @@ static int zan_val_destroy(ZanElement *element) {
 static int zan_val_resize_cb(ZanElement *element, int, int) {
     ZanValuatorData *data = zan_val_data(element);
     if (!data) return ZAN_CB_DEFAULT;
-    zan_val_canvases_resize(element, data);
+    zan_ctl_canvases_resize(element, data);
     zan_val_redraw(element, data);
     return ZAN_CB_DEFAULT;
 }
@@ -128,7 +129,7 @@ static int zan_val_resize_cb(ZanElement *element, int, int) {
 static int zan_val_repaint_cb(ZanElement *element) {
     ZanValuatorData *data = zan_val_data(element);
     if (!data) return ZAN_CB_DEFAULT;
-    if (!data->window_canvas || !data->buffer_canvas) zan_val_canvases_resize(element, data);
+    if (!data->window_canvas || !data->buffer_canvas) zan_ctl_canvases_resize(element, data);
     zan_val_redraw(element, data);
     return ZAN_CB_DEFAULT;
 }

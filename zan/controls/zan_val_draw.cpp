@@ -77,12 +77,6 @@ void zan_val_draw_vertical(ZanValuatorData *data) {
     zan_ctl_mark_horizontal_draw(q + 2, q + 12, p, data->light, data->dark);
 }
 
-void zan_val_canvases_resize(ZanElement *element, ZanValuatorData *data) {
-    zan_ctl_canvases_resize(element, data);
-}
-
-void zan_val_canvases_kill(ZanValuatorData *data) { zan_ctl_canvases_kill(data); }
-
 void zan_val_redraw(ZanElement *element, ZanValuatorData *data) {
     if (!data->window_canvas || !data->buffer_canvas) return;
     data->background = zan_ctl_color_encode(zan_ctl_bgcolor_get(element));

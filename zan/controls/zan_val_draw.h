@@ -1,4 +1,4 @@
-// The valuator's drawing: its two drawing canvases, the redraw through the off-screen image,
+// The valuator's drawing: the redraw through the off-screen image,
 // the horizontal and vertical draw and pick functions.
 #pragma once
 
@@ -8,11 +8,6 @@
 // length - 13 at the maximum; an empty or unreadable range puts it at the minimum.
 int zan_val_handle_position(const ZanValuatorData *data, int length);
 
-// Creates the window canvas the first time, then the buffer image and canvas at the window's
-// present size; the active drawing canvas is left as it was.
-void zan_val_canvases_resize(ZanElement *element, ZanValuatorData *data);
-// Kills the buffer canvas, the buffer image and the window canvas.
-void zan_val_canvases_kill(ZanValuatorData *data);
 // Draws into the buffer image and copies it to the window; nothing without both canvases.
 void zan_val_redraw(ZanElement *element, ZanValuatorData *data);
 
