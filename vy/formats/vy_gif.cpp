@@ -171,15 +171,14 @@ class VyGifFormat : public VyStreamFormat {
     }
 
   private:
-    // Skips length-prefixed sub-blocks up to their 0 terminator.
+    // Skips length-prefixed sub-blocks up to their 0 terminator. Each sub-block is read with
+    // the next one's length: a seek per sub-block would cost a system call each.
     bool blocks_skip() {
-        for (;;) {
-            unsigned char n;
-            if (vy_stream_read(stream, &n, 1, 1) != 1) return false;
-            if (n == 0) return true;
-            vy_stream_seek_cur(stream, n);
-            if (stream_bad()) return false;
-        }
+        unsigned char data[256];
+        if (vy_stream_read(stream, data, 1, 1) != 1) return false;
+        for (int n = data[0]; n; n = data[n])
+            if (vy_stream_read(stream, data, n + 1, 1) != n + 1) return false;
+        return true;
     }
 
     // Walks one image: its extensions, descriptor, local table and data. found is false at
