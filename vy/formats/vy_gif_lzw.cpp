@@ -1,5 +1,7 @@
 #include "vy/formats/vy_gif_lzw.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -11,51 +13,42 @@ constexpr int lzw_running_cap = VY_LZW_CODES + 2;
 constexpr uint32_t lzw_hash_empty = 0xFFFFF000; // slot values from here on are free
 constexpr int lzw_encoder_last = 4095;          // the encoder clears when it reaches this code
 
-// Bytes handed out of the sub-blocks. A block's bytes sit at the end of the buffer, so the
-// next one is at 256 - bytes left.
-bool block_byte_read(VyGifLzw *lzw, VyStreamHandle *stream, unsigned char *byte) {
-    if (lzw->block[0] == 0) {
-        unsigned char n;
-        // A 0 length here ends the data while codes are still wanted: damage.
-        if (vy_stream_read(stream, &n, 1, 1) != 1 || n == 0) return false;
-        if (vy_stream_read(stream, lzw->block + 256 - n, n, 1) != n) return false;
-        lzw->block[0] = n;
-    }
-    *byte = lzw->block[256 - lzw->block[0]];
-    --lzw->block[0];
-    return true;
+// The next sub-block's bytes into the block: their count, or 0 when the stream fails or
+// the data ends (a 0 length here ends it while codes are still wanted: damage).
+int block_fetch(VyGifLzw *lzw, VyStreamHandle *stream) {
+    unsigned char n;
+    if (vy_stream_read(stream, &n, 1, 1) != 1 || n == 0) return 0;
+    return vy_stream_read(stream, lzw->block, n, 1) == n ? n : 0;
 }
 
-bool code_read(VyGifLzw *lzw, VyStreamHandle *stream, int *code) {
-    while (lzw->bit_count < lzw->code_width) {
-        unsigned char b;
-        if (!block_byte_read(lzw, stream, &b)) return false;
-        lzw->bit_buffer |= uint32_t(b) << lzw->bit_count;
-        lzw->bit_count += 8;
-    }
-    *code = int(lzw->bit_buffer & ((1u << lzw->code_width) - 1));
-    lzw->bit_buffer >>= lzw->code_width;
-    lzw->bit_count -= lzw->code_width;
-    if (lzw->running_code < lzw_running_cap) ++lzw->running_code;
-    if (lzw->running_code > lzw->code_limit && lzw->code_width < lzw_width_max) {
-        lzw->code_limit <<= 1;
-        ++lzw->code_width;
-    }
-    return true;
+uint64_t le64_load(const unsigned char *p) {
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return std::endian::native == std::endian::little ? v : __builtin_bswap64(v);
 }
 
+void le64_store(unsigned char *p, uint64_t v) {
+    if constexpr (std::endian::native != std::endian::little) v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
+// Every entry of the table undefined; the characters keep their prefix (not the mark).
 void prefixes_clear(VyGifLzw *lzw) {
-    for (uint32_t &p : lzw->prefix) p = VY_LZW_NO_CODE;
+    std::fill(lzw->prefix + lzw->clear_code, lzw->prefix + VY_LZW_CODES, VY_LZW_NO_CODE);
 }
 
-// The first character of the string of code, following its prefix links.
-bool code_root(const VyGifLzw *lzw, int code, int *root) {
-    for (int steps = 0; code > lzw->clear_code && code < VY_LZW_CODES && steps < VY_LZW_CODES;
-         ++steps)
-        code = int(lzw->prefix[code]);
-    if (code > lzw->clear_code) return false;
-    *root = code;
-    return true;
+// The head of a string one character longer than one of length characters and that head.
+uint64_t head_grown(uint64_t head, int length, int character) {
+    return length < VY_LZW_HEAD ? head | uint64_t(character) << 8 * length : head;
+}
+
+// The characters of the string of code from the head's end to its length, from the last
+// back. Each entry's prefix is an earlier code, so the walk stays within its links.
+void tail_write(const VyGifLzw *lzw, int code, int length, unsigned char *out) {
+    for (int k = length - 1; k >= VY_LZW_HEAD; --k) {
+        out[k] = lzw->suffix[code];
+        code = lzw->prefix[code];
+    }
 }
 
 bool block_byte_write(VyGifLzw *lzw, VyStreamHandle *stream, unsigned char byte) {
@@ -90,7 +83,6 @@ int hash_find(const VyGifLzw *lzw, uint32_t key) {
 
 void widths_restart(VyGifLzw *lzw) {
     lzw->code_width = lzw->min_code_size + 1;
-    lzw->code_limit = 1 << lzw->code_width;
 }
 
 } // namespace
@@ -103,69 +95,121 @@ VyError vy_gif_decoder_start(VyGifLzw *lzw, int min_code_size) {
     lzw->end_code = lzw->clear_code + 1;
     lzw->running_code = lzw->clear_code + 2;
     widths_restart(lzw);
-    lzw->pending = 0;
+    lzw->pending_at = lzw->pending_end = 0;
     lzw->previous_code = VY_LZW_NO_CODE;
     lzw->bit_buffer = 0;
     lzw->bit_count = 0;
-    lzw->block[0] = 0;
+    lzw->block_at = lzw->block_end = 0;
+    for (int c = 0; c < lzw->clear_code; ++c) {
+        lzw->prefix[c] = 0;
+        lzw->length[c] = 1;
+        lzw->head[c] = uint64_t(c & 0xFF); // sizes past 8 bits keep the low byte of a pixel
+    }
     prefixes_clear(lzw);
     return VY_ERR_NONE;
 }
 
 VyError vy_gif_lzw_decode(VyGifLzw *lzw, VyStreamHandle *stream, unsigned char *line, int width) {
     int i = 0;
-    while (lzw->pending > 0 && i < width) line[i++] = lzw->stack[--lzw->pending];
-    const int clear = lzw->clear_code;
+    if (lzw->pending_at < lzw->pending_end) {
+        i = lzw->pending_end - lzw->pending_at < width ? lzw->pending_end - lzw->pending_at : width;
+        std::memcpy(line, lzw->stack + lzw->pending_at, size_t(i));
+        lzw->pending_at += i;
+    }
+    // The state in locals: the pixels are bytes, whose stores could otherwise alias it.
+    const int clear = lzw->clear_code, end_code = lzw->end_code;
+    uint64_t bits = lzw->bit_buffer;
+    int count = lzw->bit_count, at = lzw->block_at, end = lzw->block_end;
+    int code_width = lzw->code_width, running = lzw->running_code;
+    int previous = lzw->previous_code;
+    VyError result = VY_ERR_NONE;
     while (i < width) {
-        int code;
-        if (!code_read(lzw, stream, &code)) return VY_ERR_ACCESS;
-        if (code == lzw->end_code) {
-            // The data may end one pixel early; that pixel is left as it is.
-            if (i != width - 1) return VY_ERR_ACCESS;
-            return VY_ERR_NONE;
+        while (count < code_width) {
+            if (at == end) {
+                end = block_fetch(lzw, stream);
+                at = 0;
+                if (end == 0) break;
+            }
+            if (end - at >= 8) { // as many whole bytes as the buffer holds
+                int take = (63 - count) >> 3;
+                bits |= (le64_load(lzw->block + at) & ((uint64_t(1) << 8 * take) - 1)) << count;
+                at += take;
+                count += 8 * take;
+            } else {
+                bits |= uint64_t(lzw->block[at++]) << count;
+                count += 8;
+            }
         }
-        if (code == clear) {
+        if (count < code_width) {
+            result = VY_ERR_ACCESS;
+            break;
+        }
+        int code = int(bits & ((1u << code_width) - 1));
+        bits >>= code_width;
+        count -= code_width;
+        if (running < lzw_running_cap) ++running;
+        if (running > 1 << code_width && code_width < lzw_width_max) ++code_width;
+        if (unsigned(code - clear) < 2) {
+            if (code == end_code) {
+                // The data may end one pixel early; that pixel is left as it is.
+                if (i != width - 1) result = VY_ERR_ACCESS;
+                break;
+            }
             prefixes_clear(lzw);
-            lzw->running_code = lzw->end_code + 1;
-            widths_restart(lzw);
-            lzw->previous_code = VY_LZW_NO_CODE;
+            running = end_code + 1;
+            code_width = lzw->min_code_size + 1;
+            previous = VY_LZW_NO_CODE;
             continue;
         }
-        int first;
-        if (code < clear) {
-            line[i++] = (unsigned char)code;
-            first = code;
+        // A character is a string of one. Only the string being defined comes before its
+        // entry: the previous string and its own first character.
+        bool defining = lzw->prefix[code] == VY_LZW_NO_CODE;
+        if (defining && (code != running - 2 || previous == VY_LZW_NO_CODE)) {
+            result = VY_ERR_ACCESS;
+            break;
+        }
+        int known = defining ? previous : code;
+        uint64_t head = lzw->head[known];
+        int known_length = lzw->length[known];
+        int first = int(head & 0xFF);
+        int length = known_length;
+        if (defining) head = head_grown(head, length++, first);
+        // Short strings go out as one store of their head while the line has room for it
+        // short of its last pixel (which an early end code leaves as it is); a string longer
+        // than the rest of the line goes on in the next one.
+        bool fits = length <= width - i && width - i > VY_LZW_HEAD;
+        unsigned char *out = fits ? line + i : lzw->stack;
+        le64_store(out, head);
+        if (length > VY_LZW_HEAD) {
+            if (defining) out[length - 1] = (unsigned char)first;
+            tail_write(lzw, known, known_length, out);
+        }
+        if (fits) {
+            i += length;
         } else {
-            int sp = 0, walk = code;
-            if (lzw->prefix[code] == VY_LZW_NO_CODE) {
-                // Only the string being defined comes before its entry: the previous string
-                // and its own first character.
-                int root;
-                if (code != lzw->running_code - 2 || lzw->previous_code == VY_LZW_NO_CODE ||
-                    !code_root(lzw, lzw->previous_code, &root))
-                    return VY_ERR_ACCESS;
-                lzw->stack[sp++] = (unsigned char)root;
-                walk = lzw->previous_code;
-            }
-            while (walk > clear && walk < VY_LZW_CODES) {
-                if (sp == VY_LZW_CODES - 1) return VY_ERR_ACCESS; // a loop of prefixes
-                lzw->stack[sp++] = lzw->suffix[walk];
-                walk = int(lzw->prefix[walk]);
-            }
-            if (walk > clear) return VY_ERR_ACCESS;
-            lzw->stack[sp++] = (unsigned char)walk;
-            first = walk;
-            while (sp > 0 && i < width) line[i++] = lzw->stack[--sp];
-            lzw->pending = sp;
+            int n = length < width - i ? length : width - i;
+            std::memcpy(line + i, lzw->stack, size_t(n));
+            lzw->pending_at = n;
+            lzw->pending_end = length;
+            i += n;
         }
-        int entry = lzw->running_code - 2;
-        if (lzw->previous_code != VY_LZW_NO_CODE && entry < VY_LZW_CODES) {
-            lzw->prefix[entry] = uint32_t(lzw->previous_code);
+        int entry = running - 2;
+        if (previous != VY_LZW_NO_CODE && entry < VY_LZW_CODES) {
+            lzw->prefix[entry] = uint16_t(previous);
             lzw->suffix[entry] = (unsigned char)first;
+            lzw->length[entry] = uint16_t(lzw->length[previous] + 1);
+            lzw->head[entry] = head_grown(lzw->head[previous], lzw->length[previous], first);
         }
-        lzw->previous_code = code;
+        previous = code;
     }
-    return VY_ERR_NONE;
+    lzw->bit_buffer = bits;
+    lzw->bit_count = count;
+    lzw->block_at = at;
+    lzw->block_end = end;
+    lzw->code_width = code_width;
+    lzw->running_code = running;
+    lzw->previous_code = previous;
+    return result;
 }
 
 VyError vy_gif_code_write(VyGifLzw *lzw, VyStreamHandle *stream, int code) {
@@ -186,10 +230,7 @@ VyError vy_gif_code_write(VyGifLzw *lzw, VyStreamHandle *stream, int code) {
     lzw->bit_count += lzw->code_width;
     for (; lzw->bit_count >= 8; lzw->bit_count -= 8, lzw->bit_buffer >>= 8)
         if (!block_byte_write(lzw, stream, (unsigned char)lzw->bit_buffer)) return VY_ERR_ACCESS;
-    if (lzw->running_code >= lzw->code_limit && code < VY_LZW_CODES) {
-        ++lzw->code_width;
-        lzw->code_limit = 1 << lzw->code_width;
-    }
+    if (lzw->running_code >= 1 << lzw->code_width && code < VY_LZW_CODES) ++lzw->code_width;
     return VY_ERR_NONE;
 }
 

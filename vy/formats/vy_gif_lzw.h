@@ -13,6 +13,7 @@ constexpr int VY_LZW_FLUSH = 4096;     // vy_gif_code_write: flush the bits and 
 constexpr int VY_LZW_NO_CODE = 4098;   // decoder: no previous code, undefined prefix
 constexpr int VY_LZW_NO_PREFIX = 4097; // encoder: no pixel matched yet
 constexpr int VY_LZW_HASH_SIZE = 8192;
+constexpr int VY_LZW_HEAD = 8; // decoder: the first characters of a string kept in one word
 
 struct VyGifLzw {
     int clear_code;
@@ -20,16 +21,20 @@ struct VyGifLzw {
     int end_code;
     int running_code; // decoder: codes read since the clear, from clear + 2; encoder: next free
     int code_width;
-    int code_limit;
     int previous_code;  // decoder
     int current_prefix; // encoder
-    int pending;        // decoder: characters left on the stack from the previous line
+    int pending_at;     // decoder: the previous line's last string, left in stack from here
+    int pending_end;    // to here
+    int block_at;       // decoder: the next byte of the sub-block in block, and its end
+    int block_end;
     int bit_count;
-    unsigned char block[256]; // first byte: bytes left (decoder) or held (encoder)
-    uint32_t bit_buffer;
+    uint64_t bit_buffer;
+    unsigned char block[256]; // a sub-block's bytes (the encoder: their count first)
     unsigned char stack[VY_LZW_CODES];
     unsigned char suffix[VY_LZW_CODES];
-    uint32_t prefix[VY_LZW_CODES];
+    uint16_t prefix[VY_LZW_CODES];
+    uint16_t length[VY_LZW_CODES]; // decoder: characters of each code's string
+    uint64_t head[VY_LZW_CODES];   // decoder: its first characters, the first lowest
     uint32_t hash[VY_LZW_HASH_SIZE];
 };
 

@@ -131,6 +131,13 @@ TEST_F(VyGifLzwTest, SpecialCodes) {
     ASSERT_EQ(decode(lzw_pack(2, {4, 1, 2, 5}), 2, 3, 1, &pixels), VY_ERR_NONE);
     EXPECT_EQ(pixels, (Bytes{1, 2, 0xEE}));
     EXPECT_EQ(decode(lzw_pack(2, {4, 1, 5}), 2, 3, 1, &pixels), VY_ERR_ACCESS);
+    // Also after a string that ends next to it on a wider line (strings of 2 to 7 ones, the
+    // last lines starting with the rest of one from the line before).
+    ASSERT_EQ(decode(lzw_pack(2, {4, 1, 6, 7, 8, 9, 10, 11, 11, 5}), 2, 9, 4, &pixels),
+              VY_ERR_NONE);
+    Bytes ones(35, 1);
+    ones.push_back(0xEE);
+    EXPECT_EQ(pixels, ones);
 
     // Clears within the data start the table again.
     ASSERT_EQ(decode(lzw_pack(2, {4, 3, 4, 3, 6, 5}), 2, 4, 1, &pixels), VY_ERR_NONE);
