@@ -308,7 +308,7 @@ void kel_gc_collect(KelState *state) {
         state->buffer_size = half;
     }
     state->gc_threshold = 2 * state->bytes_in_use;
-    kel_spare_blocks_trim(state, state->bytes_in_use);
+    kel_spare_blocks_trim(state, kel_spare_bytes_limit(state));
     pending_finalise(state, true);
     kel_gc_method_call(state, &kel_nil_value);
 }

@@ -62,27 +62,41 @@ static size_t block_bytes(size_t size) {
     return rounded < KEL_BLOCK_LIMIT ? rounded : size;
 }
 
+// A kept block of the size, else a smaller one grown: a text that outgrows its size class then
+// takes the blocks of the shorter texts before it instead of leaving them to go back.
 void *kel_block_new(KelState *state, size_t size) {
     size_t bytes = block_bytes(size);
     KelSpareBlocks &spare = state->spare;
-    for (int i = 0; bytes >= KEL_BLOCK_LARGE && i < spare.count; ++i) {
-        if (spare.sizes[i] != bytes) continue;
-        void *block = spare.blocks[i];
-        --spare.count;
-        spare.blocks[i] = spare.blocks[spare.count];
-        spare.sizes[i] = spare.sizes[spare.count];
-        spare.bytes -= bytes;
-        ASAN_UNPOISON_MEMORY_REGION(block, bytes);
-        return block;
+    int pick = -1;
+    for (int i = 0; bytes >= KEL_BLOCK_LARGE && bytes < KEL_BLOCK_LIMIT && i < spare.count; ++i) {
+        if (spare.sizes[i] == bytes) {
+            pick = i;
+            break;
+        }
+        if (spare.sizes[i] < bytes) pick = i;
     }
-    return kel_memory_resize(state, nullptr, bytes);
+    if (pick < 0) return kel_memory_resize(state, nullptr, bytes);
+    void *block = spare.blocks[pick];
+    size_t kept = spare.sizes[pick];
+    --spare.count;
+    spare.blocks[pick] = spare.blocks[spare.count];
+    spare.sizes[pick] = spare.sizes[spare.count];
+    spare.bytes -= kept;
+    ASAN_UNPOISON_MEMORY_REGION(block, kept);
+    if (kept == bytes) return block;
+    void *grown = realloc(block, bytes);
+    if (!grown) {
+        free(block);
+        kel_run_abort(state, KEL_STATUS_MEMORY);
+    }
+    return grown;
 }
 
 void kel_block_free(KelState *state, void *block, size_t size) {
     size_t bytes = block_bytes(size);
     KelSpareBlocks &spare = state->spare;
     if (bytes < KEL_BLOCK_LARGE || spare.count == KEL_SPARE_SLOTS ||
-        spare.bytes + bytes > state->bytes_in_use) {
+        spare.bytes + bytes > kel_spare_bytes_limit(state)) {
         kel_memory_resize(state, block, 0);
         return;
     }
@@ -92,6 +106,10 @@ void kel_block_free(KelState *state, void *block, size_t size) {
     spare.sizes[spare.count] = bytes;
     ++spare.count;
     spare.bytes += bytes;
+}
+
+size_t kel_spare_bytes_limit(const KelState *state) {
+    return 2 * state->bytes_in_use;
 }
 
 void kel_spare_blocks_trim(KelState *state, size_t limit) {

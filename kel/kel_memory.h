@@ -27,7 +27,8 @@ char *kel_buffer_reserve(KelState *state, size_t size);
 // collection.
 constexpr size_t KEL_BLOCK_LARGE = 4096;
 
-// At most this many freed blocks are kept, for one collection, and no more bytes than are in use.
+// At most this many freed blocks are kept, for one collection, and no more bytes than
+// kel_spare_bytes_limit.
 enum { KEL_SPARE_SLOTS = 8 };
 
 struct KelSpareBlocks {
@@ -39,6 +40,9 @@ struct KelSpareBlocks {
 
 void *kel_block_new(KelState *state, size_t size);
 void kel_block_free(KelState *state, void *block, size_t size);
+// Twice the bytes in use, which the heap reaches between collections anyway: a collection that
+// frees the two or three long texts a join drops each time keeps them all.
+size_t kel_spare_bytes_limit(const KelState *state);
 // Gives kept blocks back to the C library until they hold at most limit bytes.
 void kel_spare_blocks_trim(KelState *state, size_t limit);
 

@@ -354,7 +354,7 @@ TEST_F(KelGcTest, BuildingALongTextPieceByPieceKeepsTheHeap) {
 }
 
 TEST_F(KelGcTest, ACollectionKeepsFreedLongTextsForTheNextOnes) {
-    // A live text as long: kept blocks hold no more bytes than are in use.
+    // A live text as long: kept blocks hold no more than twice the bytes in use.
     std::string text(20000, 'k');
     kel_string_push_length(state, text.data(), text.size());
     text.assign(20000, 'a');
@@ -367,16 +367,23 @@ TEST_F(KelGcTest, ACollectionKeepsFreedLongTextsForTheNextOnes) {
 #if defined(__SANITIZE_ADDRESS__)
     EXPECT_TRUE(__asan_address_is_poisoned(old));
 #endif
-    // Another text in the same size class takes the block; one twice as long does not.
-    text.assign(40000, 'c');
+    // A shorter text leaves the block; another in the same size class takes it.
+    text.assign(10000, 'c');
     kel_string_push_length(state, text.data(), text.size());
-    EXPECT_NE(kel_string_get(state, -1), old);
     EXPECT_EQ(state->spare.count, 1);
     text.assign(20050, 'b');
     kel_string_push_length(state, text.data(), text.size());
     EXPECT_EQ(kel_string_get(state, -1), old);
     EXPECT_EQ(state->spare.count, 0);
     EXPECT_EQ(kel_string_get(state, -1)[20049], 'b');
+    // A longer one grows a kept block of a smaller class: here that of 'b' or 'c'.
+    kel_top_set(state, 1);
+    kel_gc_collect(state);
+    ASSERT_EQ(state->spare.count, 2);
+    text.assign(50000, 'd');
+    kel_string_push_length(state, text.data(), text.size());
+    EXPECT_EQ(state->spare.count, 1);
+    EXPECT_EQ(std::string(kel_string_get(state, -1)), text);
 }
 
 TEST_F(KelGcTest, KeptBlocksAreBoundedAndLastOneCollection) {
@@ -389,7 +396,7 @@ TEST_F(KelGcTest, KeptBlocksAreBoundedAndLastOneCollection) {
     kel_gc_collect(state);
     EXPECT_GT(state->spare.count, 0);
     EXPECT_LE(state->spare.count, KEL_SPARE_SLOTS);
-    EXPECT_LE(state->spare.bytes, state->bytes_in_use);
+    EXPECT_LE(state->spare.bytes, 2 * state->bytes_in_use);
     kel_gc_collect(state);
     EXPECT_EQ(state->spare.count, 0);
     EXPECT_EQ(state->spare.bytes, 0u);
