@@ -173,7 +173,7 @@ static void finalised_sweep(KelState *state, int all) {
         }
         *link = box->next;
         state->bytes_in_use -= kel_string_charge(box);
-        kel_memory_resize(state, box, 0);
+        kel_string_record_free(state, box);
     }
 }
 
@@ -190,7 +190,7 @@ static void strings_sweep(KelState *state, int all) {
             *link = s->next;
             --table->entry_count;
             state->bytes_in_use -= kel_string_charge(s);
-            kel_memory_resize(state, s, 0);
+            kel_string_record_free(state, s);
         }
     }
 }
@@ -274,7 +274,7 @@ static void pending_finalise(KelState *state, bool call_methods) {
         while (KelUserdataBox *box = state->tag_methods[tag].pending) {
             state->tag_methods[tag].pending = box->next;
             if (!call_methods || !kel_tag_method(state, tag, KEL_EVENT_GC)) {
-                kel_memory_resize(state, box, 0);
+                kel_string_record_free(state, box);
                 continue;
             }
             box->next = state->finalised;
@@ -295,6 +295,8 @@ void kel_gc_collect(KelState *state) {
     roots_mark(state, marker);
     dead_keys_retire(state);
     references_check(state);
+    // Blocks kept since the last collection and not taken again go back; this sweep's are kept.
+    kel_spare_blocks_trim(state, 0);
     kel_gc_sweep_all(state, 0);
     // No marks are left: what follows may allocate, raise, and run methods safely.
     intern_table_shrink(state, &state->userdata);
@@ -306,6 +308,7 @@ void kel_gc_collect(KelState *state) {
         state->buffer_size = half;
     }
     state->gc_threshold = 2 * state->bytes_in_use;
+    kel_spare_blocks_trim(state, kel_spare_bytes_limit(state));
     pending_finalise(state, true);
     kel_gc_method_call(state, &kel_nil_value);
 }

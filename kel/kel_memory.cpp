@@ -1,6 +1,7 @@
 #include "kel/kel_memory.h"
 
 #include <limits.h>
+#include <sanitizer/asan_interface.h>
 #include <stdlib.h>
 
 #include "kel/kel_call.h"
@@ -49,4 +50,74 @@ char *kel_buffer_reserve(KelState *state, size_t size) {
         state->buffer_size = size;
     }
     return state->buffer;
+}
+
+// Eight sizes per doubling waste at most an eighth of a block, and blocks whose sizes differ
+// by a few bytes, as a text and the same text one piece longer, share one.
+static size_t block_bytes(size_t size) {
+    if (size < KEL_BLOCK_LARGE || size >= KEL_BLOCK_LIMIT) return size;
+    size_t step = KEL_BLOCK_LARGE / 8;
+    while (step * 16 <= size) step <<= 1;
+    size_t rounded = (size + step - 1) & ~(step - 1);
+    return rounded < KEL_BLOCK_LIMIT ? rounded : size;
+}
+
+// A kept block of the size, else a smaller one grown: a text that outgrows its size class then
+// takes the blocks of the shorter texts before it instead of leaving them to go back.
+void *kel_block_new(KelState *state, size_t size) {
+    size_t bytes = block_bytes(size);
+    KelSpareBlocks &spare = state->spare;
+    int pick = -1;
+    for (int i = 0; bytes >= KEL_BLOCK_LARGE && bytes < KEL_BLOCK_LIMIT && i < spare.count; ++i) {
+        if (spare.sizes[i] == bytes) {
+            pick = i;
+            break;
+        }
+        if (spare.sizes[i] < bytes) pick = i;
+    }
+    if (pick < 0) return kel_memory_resize(state, nullptr, bytes);
+    void *block = spare.blocks[pick];
+    size_t kept = spare.sizes[pick];
+    --spare.count;
+    spare.blocks[pick] = spare.blocks[spare.count];
+    spare.sizes[pick] = spare.sizes[spare.count];
+    spare.bytes -= kept;
+    ASAN_UNPOISON_MEMORY_REGION(block, kept);
+    if (kept == bytes) return block;
+    void *grown = realloc(block, bytes);
+    if (!grown) {
+        free(block);
+        kel_run_abort(state, KEL_STATUS_MEMORY);
+    }
+    return grown;
+}
+
+void kel_block_free(KelState *state, void *block, size_t size) {
+    size_t bytes = block_bytes(size);
+    KelSpareBlocks &spare = state->spare;
+    if (bytes < KEL_BLOCK_LARGE || spare.count == KEL_SPARE_SLOTS ||
+        spare.bytes + bytes > kel_spare_bytes_limit(state)) {
+        kel_memory_resize(state, block, 0);
+        return;
+    }
+    // A kept block is still a freed record: the sanitizer reports reads through stale pointers.
+    ASAN_POISON_MEMORY_REGION(block, bytes);
+    spare.blocks[spare.count] = block;
+    spare.sizes[spare.count] = bytes;
+    ++spare.count;
+    spare.bytes += bytes;
+}
+
+size_t kel_spare_bytes_limit(const KelState *state) {
+    return 2 * state->bytes_in_use;
+}
+
+void kel_spare_blocks_trim(KelState *state, size_t limit) {
+    KelSpareBlocks &spare = state->spare;
+    while (spare.bytes > limit) {
+        --spare.count;
+        ASAN_UNPOISON_MEMORY_REGION(spare.blocks[spare.count], spare.sizes[spare.count]);
+        kel_memory_resize(state, spare.blocks[spare.count], 0);
+        spare.bytes -= spare.sizes[spare.count];
+    }
 }

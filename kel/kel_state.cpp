@@ -114,5 +114,6 @@ void kel_state_close(KelState *state) {
     state->bytes_in_use -= sizeof(KelRefEntry) * static_cast<size_t>(state->reference_count);
     kel_memory_resize(state, state->buffer, 0);
     state->bytes_in_use -= state->buffer_size;
+    kel_spare_blocks_trim(state, 0);
     kel_memory_resize(nullptr, state, 0);
 }

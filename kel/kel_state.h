@@ -1,6 +1,7 @@
 // The state record and its value stack: opening, closing, stack checks and pushes.
 #pragma once
 
+#include "kel/kel_memory.h"
 #include "kel/kel_object.h"
 
 #include <assert.h>
@@ -45,6 +46,7 @@ struct KelState {
     KelErrorJump *error_jump;
     char *buffer;
     size_t buffer_size;
+    KelSpareBlocks spare; // freed record blocks kept for reuse, not counted in bytes_in_use
     KelFunctionDef *prototypes;
     KelFunction *closures;
     KelTable *tables;

@@ -17,6 +17,14 @@ static size_t record_bytes(size_t length) {
     return length >= UINT32_MAX - sizeof(KelString) ? SIZE_MAX : sizeof(KelString) + length + 1;
 }
 
+static KelString *record_new(KelState *state, size_t length) {
+    return static_cast<KelString *>(kel_block_new(state, record_bytes(length)));
+}
+
+void kel_string_record_free(KelState *state, KelString *record) {
+    kel_block_free(state, record, record_bytes(record->length));
+}
+
 static uint32_t box_bucket(const void *pointer, uint32_t bucket_count) {
     return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pointer) >> 3) & (bucket_count - 1);
 }
@@ -99,7 +107,7 @@ static KelString *string_find(KelState *state, const char *bytes, size_t length,
 }
 
 KelString *kel_string_unfinished_new(KelState *state, size_t length) {
-    auto *s = static_cast<KelString *>(kel_memory_resize(state, nullptr, record_bytes(length)));
+    KelString *s = record_new(state, length);
     s->length = static_cast<uint32_t>(length);
     return s;
 }
@@ -108,7 +116,7 @@ KelString *kel_string_finish(KelState *state, KelString *s) {
     const char *bytes = kel_string_text(s);
     uint32_t hash = kel_string_hash(bytes, s->length);
     if (KelString *found = string_find(state, bytes, s->length, hash)) {
-        kel_memory_resize(state, s, 0);
+        kel_string_record_free(state, s);
         return found;
     }
     s->hash = hash;
@@ -149,8 +157,7 @@ KelUserdataBox *kel_userdata_box_intern(KelState *state, void *pointer, int tag)
 }
 
 KelUserdataBox *kel_userdata_box_new(KelState *state, size_t size, void *pointer) {
-    auto *box =
-        static_cast<KelUserdataBox *>(kel_memory_resize(state, nullptr, record_bytes(size)));
+    KelUserdataBox *box = record_new(state, size);
     box->tag = 0;
     box->length = static_cast<uint32_t>(size);
     box->pointer = size > 0 ? kel_string_bytes(box) : pointer;

@@ -18,6 +18,8 @@ KelString *kel_string_intern_permanent(KelState *state, const char *text);
 KelUserdataBox *kel_userdata_box_intern(KelState *state, void *pointer, int tag); // -1: any tag
 KelUserdataBox *kel_userdata_box_new(KelState *state, size_t size, void *pointer);
 void kel_string_table_resize(KelState *state, KelInternTable *table, uint32_t bucket_count);
+// Frees a string or box record; its bytes in use are the caller's to credit.
+void kel_string_record_free(KelState *state, KelString *record);
 
 // The bytes charged for a string or box record.
 inline size_t kel_string_charge(const KelString *s) {

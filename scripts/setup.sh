@@ -13,6 +13,7 @@ PACKAGES=(
   python3-numpy python3-opencv python3-scipy python3-pil python3-cairo python3-regex
   libcairo2-dev fonts-liberation freeglut3-dev libopencv-dev libturbojpeg0-dev
   libreoffice-impress gnuplot-nox plotutils fig2dev libmruby-dev python3-dev
+  tcl-dev libjim-dev jimsh mruby
 )
 
 missing=()

@@ -1,12 +1,15 @@
-// Strings and tables beside the peers, in the same process: a text joined from 10^5 pieces
-// (against mruby), 10^6 text keys made from numbers, inserted and looked up (against python3
-// through its C interface), and 10^6 integer keys built and summed (against mruby).
+// Strings and tables beside the peers, in the same process and with the C library's default
+// settings, as a program embedding them gets: a text joined from 10^5 pieces (against tclsh
+// through libtcl, jimsh through libjim, python3 through its C interface and mruby), 10^6 text
+// keys made from numbers, inserted and looked up (against python3), and 10^6 integer keys built
+// and summed (against mruby).
 #include <Python.h>
 #include <benchmark/benchmark.h>
-#include <malloc.h>
-#include <string.h>
+#include <jim.h>
 #include <mruby.h>
 #include <mruby/compile.h>
+#include <stdlib.h>
+#include <tcl.h>
 
 #include "kel/kel.h"
 
@@ -82,6 +85,52 @@ static void BM_MrubyJoin100k(benchmark::State &bench) {
 }
 BENCHMARK(BM_MrubyJoin100k)->Unit(benchmark::kMillisecond);
 
+static const char kTclJoin[] =
+    "set s {}\nfor {set i 0} {$i < 100000} {incr i} {append s x}\nstring length $s";
+
+static void BM_TclJoin100k(benchmark::State &bench) {
+    Tcl_FindExecutable(nullptr);
+    Tcl_Interp *interp = Tcl_CreateInterp();
+    double result = 0;
+    for (auto _ : bench) {
+        if (Tcl_Eval(interp, kTclJoin) != TCL_OK) {
+            bench.SkipWithError("script failed");
+            break;
+        }
+        result = atof(Tcl_GetStringResult(interp));
+    }
+    Tcl_DeleteInterp(interp);
+    check(bench, result, 100000);
+}
+BENCHMARK(BM_TclJoin100k)->Unit(benchmark::kMillisecond);
+
+static void BM_JimJoin100k(benchmark::State &bench) {
+    Jim_Interp *interp = Jim_CreateInterp();
+    Jim_RegisterCoreCommands(interp);
+    double result = 0;
+    for (auto _ : bench) {
+        if (Jim_Eval(interp, kTclJoin) != JIM_OK) {
+            bench.SkipWithError("script failed");
+            break;
+        }
+        result = atof(Jim_String(Jim_GetResult(interp)));
+    }
+    Jim_FreeInterp(interp);
+    check(bench, result, 100000);
+}
+BENCHMARK(BM_JimJoin100k)->Unit(benchmark::kMillisecond);
+
+static void BM_PythonJoin100k(benchmark::State &bench) {
+    check(bench,
+          python_run(bench, "def run():\n"
+                            "    s = ''\n"
+                            "    for i in range(100000): s = s + 'x'\n"
+                            "    return len(s)\n"
+                            "s = run()\n"),
+          100000);
+}
+BENCHMARK(BM_PythonJoin100k)->Unit(benchmark::kMillisecond);
+
 static void BM_KelTextKeys(benchmark::State &bench) {
     check(bench, kel_run(bench, kKelTextKeys, false), 500000500000);
 }
@@ -112,22 +161,3 @@ static void BM_MrubyIntegerKeys(benchmark::State &bench) {
           500000500000);
 }
 BENCHMARK(BM_MrubyIntegerKeys)->Unit(benchmark::kMillisecond);
-
-// The C library gives the top of its heap back to the system whenever more than 128 KiB is
-// free there, so a program that makes and drops texts of 100 KB shrinks and regrows its heap
-// (and faults its pages in again) after nearly every collection. The bound is the program's
-// to set, once, before anything allocates: this one keeps up to 64 MiB and maps blocks from
-// 16 MiB up, for Kel and its peers alike. Run with --default-heap to time the C library's
-// defaults.
-int main(int argc, char **argv) {
-    bool default_heap = false;
-    for (int i = 1; i < argc; i++) default_heap |= strcmp(argv[i], "--default-heap") == 0;
-    if (!default_heap) {
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        mallopt(M_MMAP_THRESHOLD, 16 << 20);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

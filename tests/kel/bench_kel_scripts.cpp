@@ -1,5 +1,6 @@
 // Scripts through the interpreter: a numeric loop of 10^7 additions, the recursive Fibonacci
-// number of 27, and building and walking a table of 10^6 entries.
+// number of 27, 10^6 closures made and called, 10^6 method calls on a table, and building and
+// walking a table of 10^6 entries.
 #include <benchmark/benchmark.h>
 
 #include "kel/kel.h"
@@ -28,6 +29,22 @@ static void BM_KelFibonacci(benchmark::State &bench) {
                196418);
 }
 BENCHMARK(BM_KelFibonacci)->Unit(benchmark::kMillisecond);
+
+static void BM_KelClosures(benchmark::State &bench) {
+    script_run(bench,
+               "local s = 0 for i = 1, 1000000 do "
+               "local f = function(x) return x + %i end s = f(s) end return s",
+               500000500000);
+}
+BENCHMARK(BM_KelClosures)->Unit(benchmark::kMillisecond);
+
+static void BM_KelMethods(benchmark::State &bench) {
+    script_run(bench,
+               "local o = {step = 2} function o:add(x) return x + self.step end "
+               "local s = 0 for i = 1, 1000000 do s = o:add(s) end return s",
+               2000000);
+}
+BENCHMARK(BM_KelMethods)->Unit(benchmark::kMillisecond);
 
 static void BM_KelTableBuildAndWalk(benchmark::State &bench) {
     script_run(bench,

@@ -1,5 +1,7 @@
 // The collector: reclaiming garbage, references, dead keys, finalisation, thresholds.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sanitizer/asan_interface.h>
 
 #include <string>
 #include <vector>
@@ -317,4 +319,85 @@ TEST_F(KelGcTest, ShrinksTheScratchBufferAndInterningTables) {
     kel_gc_collect(state);
     EXPECT_EQ(state->buffer_size, 2000u);
     EXPECT_EQ(state->strings.bucket_count, buckets / 2);
+}
+
+// The nil tag's "gc" method runs at the end of every collection: it counts them, and the times
+// the C library's heap was smaller than at the one before.
+static int heap_collections, heap_shrinks;
+static size_t heap_size;
+
+TEST_F(KelGcTest, BuildingALongTextPieceByPieceKeepsTheHeap) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's allocator keeps a heap of its own";
+#endif
+    heap_collections = heap_shrinks = 0;
+    heap_size = mallinfo2().arena;
+    kel_native_push(
+        state,
+        [](KelState *) {
+            size_t now = mallinfo2().arena;
+            ++heap_collections;
+            heap_shrinks += now < heap_size;
+            heap_size = now;
+            return 0;
+        },
+        0);
+    kel_tag_method_set(state, KEL_TYPE_NIL, "gc");
+    // Two dropped texts of this length exceed what the C library keeps free at the top of its
+    // heap by default.
+    std::string start(70000, 'x');
+    kel_string_push_length(state, start.data(), start.size());
+    kel_global_set(state, "s");
+    ASSERT_EQ(kel_text_run(state, "for i = 1, 4000 do s = s .. 'x' end"), 0);
+    EXPECT_GT(heap_collections, 1000);
+    EXPECT_LT(heap_shrinks, heap_collections / 100);
+}
+
+TEST_F(KelGcTest, ACollectionKeepsFreedLongTextsForTheNextOnes) {
+    // A live text as long: kept blocks hold no more than twice the bytes in use.
+    std::string text(20000, 'k');
+    kel_string_push_length(state, text.data(), text.size());
+    text.assign(20000, 'a');
+    kel_string_push_length(state, text.data(), text.size());
+    const char *old = kel_string_get(state, -1);
+    kel_string_push(state, "short text, freed at once");
+    kel_top_set(state, 1);
+    kel_gc_collect(state);
+    ASSERT_EQ(state->spare.count, 1);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_TRUE(__asan_address_is_poisoned(old));
+#endif
+    // A shorter text leaves the block; another in the same size class takes it.
+    text.assign(10000, 'c');
+    kel_string_push_length(state, text.data(), text.size());
+    EXPECT_EQ(state->spare.count, 1);
+    text.assign(20050, 'b');
+    kel_string_push_length(state, text.data(), text.size());
+    EXPECT_EQ(kel_string_get(state, -1), old);
+    EXPECT_EQ(state->spare.count, 0);
+    EXPECT_EQ(kel_string_get(state, -1)[20049], 'b');
+    // A longer one grows a kept block of a smaller class: here that of 'b' or 'c'.
+    kel_top_set(state, 1);
+    kel_gc_collect(state);
+    ASSERT_EQ(state->spare.count, 2);
+    text.assign(50000, 'd');
+    kel_string_push_length(state, text.data(), text.size());
+    EXPECT_EQ(state->spare.count, 1);
+    EXPECT_EQ(std::string(kel_string_get(state, -1)), text);
+}
+
+TEST_F(KelGcTest, KeptBlocksAreBoundedAndLastOneCollection) {
+    // More long texts than there are slots, and more bytes than the state holds otherwise.
+    for (int i = 0; i < 3 * KEL_SPARE_SLOTS; ++i) {
+        std::string text(5000 + 1000 * i, char('a' + i));
+        kel_string_push_length(state, text.data(), text.size());
+    }
+    kel_top_set(state, 0);
+    kel_gc_collect(state);
+    EXPECT_GT(state->spare.count, 0);
+    EXPECT_LE(state->spare.count, KEL_SPARE_SLOTS);
+    EXPECT_LE(state->spare.bytes, 2 * state->bytes_in_use);
+    kel_gc_collect(state);
+    EXPECT_EQ(state->spare.count, 0);
+    EXPECT_EQ(state->spare.bytes, 0u);
 }
