@@ -85,6 +85,75 @@ TEST_F(Play, FitsTheExtentIntoTheTargetAndMapsPoints)
     EXPECT_EQ(fitted[3], 150);
 }
 
+// Without a VDC extent the default one (0 to 32767, or 0 to 1 for real VDC) fills the target.
+TEST_F(Play, MissingExtentIsTheDefaultFitted)
+{
+    B b;
+    b.elem(0, 1).elem(0, 3, B::str("p")).elem(0, 4).elem(4, 1, B::pts({0, 0, 32767, 16384}));
+    b.elem(0, 5).elem(0, 2);
+    struct Case {
+        std::string file;
+        const char *line;
+    } cases[] = {
+        {b.bytes, "vertices 1 0,0 100,50"},
+        {"BEGMF 'm'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (32767,16384); ENDPIC; ENDMF;",
+         "vertices 1 0,0 100,50"},
+        {"BEGMF 'm'; VDCTYPE real; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (0.5,1); ENDPIC; ENDMF;",
+         "vertices 1 0,0 50,100"},
+        // A declared extent, in the defaults or in the picture, is the one fitted.
+        {"BEGMF 'm'; BEGMFDEFAULTS; VDCEXT 0 0 200 200; ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY;"
+         " LINE (0,0) (200,100); ENDPIC; ENDMF;",
+         "vertices 1 0,0 100,50"},
+    };
+    for (const Case &c : cases) {
+        auto log = play(c.file);
+        EXPECT_TRUE(has(log, c.line)) << c.file << ": " << rec_log_text();
+    }
+}
+
+// The VDC pairs of the arc elements are read with or without parentheses, as points are; the
+// play goes on after them.
+TEST_F(Play, ArcVectorsInParentheses)
+{
+    struct Case {
+        const char *bare, *parens;
+    } cases[] = {
+        {"ARCCTR (50,50) 1 0 0 1 30;", "arcctr (50,50) (1,0) (0,1) 30;"},
+        {"ARCCTR (50,50) -10 0 0 -10 30;", "arcctr (50,50) (-10,0) (0,-10) 30;"},
+        {"INTSTYLE solid; ARCCTRCLOSE (50,50) 1 0 0 1 30 chord;",
+         "INTSTYLE solid; ARCCTRCLOSE (50,50) ( 1 , 0 ) ( 0 , 1 ) 30 chord;"},
+        {"ELLIPARC (50,50) (70,50) (50,60) 1 0 0 1;", "ELLIPARC (50,50) (70,50) (50,60) (1,0) (0,1);"},
+        {"INTSTYLE solid; ELLIPARCCLOSE (50,50) (70,50) (50,60) 1 0 0 1 pie;",
+         "INTSTYLE solid; ELLIPARCCLOSE (50,50) (70,50) (50,60) (1,0) (0,1) pie;"},
+    };
+    for (const Case &c : cases) {
+        std::string after = "\nLINE (1,1) (2,2);\n";
+        auto bare = play(txt_picture(c.bare + after));
+        auto parens = play(txt_picture(c.parens + after));
+        EXPECT_EQ(bare, parens) << c.parens;
+        EXPECT_TRUE(has(parens, "vertices 1 1,1 2,2")) << c.parens << ": " << rec_log_text();
+        EXPECT_GT(parens.size(), 3u);
+    }
+}
+
+// Elements the player does not draw (later versions' POLYBEZIER, HYPERBOLIC_ARC, ...) are
+// passed over in both encodings.
+TEST_F(Play, LaterElementsArePassedOver)
+{
+    B b;
+    b.elem(4, 26, B::s16(1) + B::pts({0, 0, 10, 10, 20, 10, 30, 0})) // POLYBEZIER
+        .elem(4, 22, B::pts({50, 50, 10, 0, 0, 5, 1, 1, 2, 2}))       // HYPERBOLIC_ARC
+        .elem(9, 1, B::s16(0))
+        .elem(4, 1, B::pts({1, 1, 2, 2}));
+    std::string t = "POLYBEZIER 1 (0,0) (10,10) (20,10) (30,0);\n"
+                    "HYPERBARC (50,50) (10,0) (0,5) (1,1) (2,2);\nLINE (1,1) (2,2);\n";
+    for (const std::string &file : {bin_picture(b.bytes), txt_picture(t)}) {
+        auto v = starting(play(file), "vertices");
+        ASSERT_EQ(v.size(), 1u) << rec_log_text();
+        EXPECT_EQ(v[0], "vertices 1 1,1 2,2");
+    }
+}
+
 TEST_F(Play, FullCircleHas34Vertices)
 {
     std::string body = txt_picture("INTSTYLE solid;\nCIRCLE (0,0) 10;\n", "-20 -20 20 20");
