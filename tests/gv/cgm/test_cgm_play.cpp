@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <sstream>
 
 #include "gv/cgm/gv_cgm_play.h"
@@ -133,6 +134,35 @@ TEST_F(Play, ArcVectorsInParentheses)
         EXPECT_EQ(bare, parens) << c.parens;
         EXPECT_TRUE(has(parens, "vertices 1 1,1 2,2")) << c.parens << ": " << rec_log_text();
         EXPECT_GT(parens.size(), 3u);
+    }
+}
+
+// An arc about a centre runs counterclockwise from its start vector to its end vector, across
+// angle 0 when the end vector's angle is the smaller: its segments stay in those quadrants.
+TEST_F(Play, ArcCentreRunsCounterclockwise)
+{
+    struct Case {
+        const char *vectors;
+        bool left, below; // the arc reaches x < 50, y < 50
+    } cases[] = {
+        {"(10,0) (0,10)", false, false},
+        {"(0,-10) (10,0)", false, true},
+        {"(0,10) (-10,0)", true, false},
+        {"(-10,0) (0,10)", true, true},
+    };
+    for (const Case &c : cases) {
+        auto log = play(txt_picture(std::string("ARCCTR (50,50) ") + c.vectors + " 30;\n"));
+        auto lines = starting(log, "line ");
+        ASSERT_FALSE(lines.empty()) << c.vectors;
+        bool left = false, below = false;
+        for (const std::string &l : lines) {
+            int x1, y1, x2, y2;
+            ASSERT_EQ(std::sscanf(l.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2), 4) << l;
+            left = left || std::min(x1, x2) < 49;
+            below = below || std::min(y1, y2) < 49;
+        }
+        EXPECT_EQ(left, c.left) << c.vectors << ": " << rec_log_text();
+        EXPECT_EQ(below, c.below) << c.vectors << ": " << rec_log_text();
     }
 }
 
