@@ -453,11 +453,13 @@ int h_colrtable(GvCgmIn &in)
     GvCgmPlayState &s = gv_cgm_st();
     long start;
     if (in.colr_index(&start)) return 1;
+    // Entries from a start outside the table are read and dropped; counting from the table's
+    // end keeps any start a file gives from overflowing.
+    size_t at = start >= 0 && size_t(start) < s.colors.size() ? size_t(start) : s.colors.size();
     while (in.binary() ? gv_cgm_bin_colr_table_more() : in.more()) {
         GvCgmColor c;
         if (in.rgb(&c)) return 1;
-        if (start >= 0 && size_t(start) < s.colors.size()) s.colors[size_t(start)] = c;
-        start++;
+        if (at < s.colors.size()) s.colors[at++] = c;
     }
     return in.end();
 }

@@ -354,6 +354,46 @@ TEST_F(Play, CellArrayClaimsAreBounded)
     EXPECT_FALSE(has(log, "vertices 1 1,1 2,2")); // a clear-text element that fails ends the play
 }
 
+// A clear-text cell list claims no more cells than the rest of the file could hold: the claim
+// fails before the cells are allocated, and a list that fits still plays.
+TEST_F(Play, ClearTextCellClaimsAreBoundedByTheFile)
+{
+    for (const char *claim : {"CELLARRAY (0,0) (20,10) (20,0) 4096 4096 8 (1,1);\n",
+                              "COLRMODE direct; CELLARRAY (0,0) (20,10) (20,0) 4096 4096 8 "
+                              "(1 2 3, 4 5 6);\n",
+                              "PATTABLE 1 4096 4096 8 (1 1);\n"}) {
+        std::vector<std::string> log;
+        long kb = cgm_peak_growth_kb([&] { log = play(txt_picture(claim)); });
+        EXPECT_LT(kb, 16 * 1024) << claim;
+    }
+    auto log = play(txt_picture("COLRMODE direct; CELLARRAY (0,0) (20,10) (20,0) 2 1 8 "
+                                "(255 0 0, 0 0 255);\n"));
+    EXPECT_TRUE(has(log, "rgb 2 1 0 0 21 11 0 1 0 0")) << rec_log_text();
+}
+
+// The start index of a colour table may be anything a file holds: entries outside the table
+// are dropped and the later elements still play.
+TEST_F(Play, ColourTableStartsAnywhere)
+{
+    auto log = play(txt_picture("COLRTABLE 9223372036854775807 1 2 3 4 5 6;\n"
+                                "COLRTABLE -9223372036854775807 1 2 3;\nCOLRTABLE 62 1 1 1 2 2 2 3 3 3;\n"
+                                "COLRTABLE 5 18 52 86;\nLINECOLR 5;\nLINE (1,1) (2,2);\n"
+                                "LINECOLR 63;\nLINE (1,1) (3,3);\n"));
+    EXPECT_TRUE(has(log, "fg 123456")) << rec_log_text();
+    EXPECT_TRUE(has(log, "fg 020202")) << rec_log_text();
+}
+
+// Playing needs a canvas: without an active one the play is refused.
+TEST_F(Play, RefusesWithoutAnActiveCanvas)
+{
+    CgmTempFile file(txt_picture("LINE (1,1) (2,2);\n"));
+    gv_canvas_kill(canvas);
+    canvas = nullptr;
+    ASSERT_EQ(gv_canvas_active_get(), nullptr);
+    EXPECT_EQ(gv_cgm_play(file.path.c_str(), 0, 100, 0, 100), -1);
+    open();
+}
+
 TEST_F(Play, MetafileDefaultsStopAtTheCopyAndAreNotNested)
 {
     // An embedded line claiming 20 bytes of a 12-byte copy; then a nested defaults element.
@@ -398,6 +438,18 @@ TEST_F(Play, CallbackStopsThePlay)
     gv_context_callback_set(gv_cgm_driver_get(), GV_CGM_CB_BEGIN_PICTURE, stop_picture);
     auto log = play(bin_picture(B().elem(4, 1, B::pts({1, 1, 2, 2})).bytes));
     EXPECT_TRUE(starting(log, "vertices").empty());
+}
+
+// A sample element draws the samples it holds, however many the header announces.
+TEST_F(Play, TraceIsAsLongAsItsSamples)
+{
+    std::string body = "GDP -4 (0,0) (0,1) (1,0) (10,0), '1 1 1 0 5 -5 5 3 1048576 0 0 0 0 0 0';\n"
+                       "GDP -5, '0 127 0';\nGDP -5, '';\n";
+    auto log = play(txt_picture(body));
+    auto v = starting(log, "vertices 1");
+    ASSERT_EQ(v.size(), 1u) << rec_log_text();
+    EXPECT_EQ(v[0], "vertices 1 0,0 1,1");
+    EXPECT_EQ(starting(log, "vertices 0").size(), 2u) << rec_log_text();
 }
 
 TEST_F(Play, TraceSampleCountsAndColours)
