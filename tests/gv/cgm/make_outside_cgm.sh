@@ -20,7 +20,8 @@ plot="set samples 60; unset key; set lmargin at screen 0.1; set rmargin at scree
 set tmargin at screen 0.9; set bmargin at screen 0.1; set format x ''; set format y '';
 plot sin(x) with lines, cos(x) with lines"
 gnuplot -e "set terminal cgm; set output 'gnuplot_lines.cgm'; $plot; set output"
-gnuplot -e "set terminal png size 693,500 linewidth 2; set output 'gnuplot_lines.png'; $plot; set output"
+gnuplot -e "set terminal png size 693,500 linewidth 2; set output 'gnuplot_lines.png'; $plot;
+set output"
 graph -T cgm < "$here/data/data.txt" > plotutils_bin.cgm
 CGM_ENCODING=clear_text graph -T cgm < "$here/data/data.txt" > plotutils_txt.cgm
 graph -T png < "$here/data/data.txt" > plotutils.png

@@ -123,7 +123,8 @@ TEST_F(Play, ArcVectorsInParentheses)
         {"ARCCTR (50,50) -10 0 0 -10 30;", "arcctr (50,50) (-10,0) (0,-10) 30;"},
         {"INTSTYLE solid; ARCCTRCLOSE (50,50) 1 0 0 1 30 chord;",
          "INTSTYLE solid; ARCCTRCLOSE (50,50) ( 1 , 0 ) ( 0 , 1 ) 30 chord;"},
-        {"ELLIPARC (50,50) (70,50) (50,60) 1 0 0 1;", "ELLIPARC (50,50) (70,50) (50,60) (1,0) (0,1);"},
+        {"ELLIPARC (50,50) (70,50) (50,60) 1 0 0 1;",
+         "ELLIPARC (50,50) (70,50) (50,60) (1,0) (0,1);"},
         {"INTSTYLE solid; ELLIPARCCLOSE (50,50) (70,50) (50,60) 1 0 0 1 pie;",
          "INTSTYLE solid; ELLIPARCCLOSE (50,50) (70,50) (50,60) (1,0) (0,1) pie;"},
     };
@@ -376,7 +377,8 @@ TEST_F(Play, ClearTextCellClaimsAreBoundedByTheFile)
 TEST_F(Play, ColourTableStartsAnywhere)
 {
     auto log = play(txt_picture("COLRTABLE 9223372036854775807 1 2 3 4 5 6;\n"
-                                "COLRTABLE -9223372036854775807 1 2 3;\nCOLRTABLE 62 1 1 1 2 2 2 3 3 3;\n"
+                                "COLRTABLE -9223372036854775807 1 2 3;\n"
+                                "COLRTABLE 62 1 1 1 2 2 2 3 3 3;\n"
                                 "COLRTABLE 5 18 52 86;\nLINECOLR 5;\nLINE (1,1) (2,2);\n"
                                 "LINECOLR 63;\nLINE (1,1) (3,3);\n"));
     EXPECT_TRUE(has(log, "fg 123456")) << rec_log_text();
