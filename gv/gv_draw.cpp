@@ -100,18 +100,22 @@ void gv_poly_begin(int mode)
     rec->poly_mode = mode;
 }
 
-// Makes room for one more vertex in a buffer of cap + 1 entries; 0 when it cannot grow.
+// Makes room for one more vertex in a buffer of cap + 1 entries; 0 when it cannot grow. It
+// grows by half its size, so that a long list costs linear time where realloc copies.
 template <typename T> static int poly_room(T *&buffer, int &cap, int count)
 {
     if (count < cap)
         return 1;
-    if (cap > INT_MAX - 2 * POLY_STEP)
+    int step = cap / 2 > POLY_STEP ? cap / 2 : POLY_STEP;
+    if (step > INT_MAX - 1 - cap)
+        step = INT_MAX - 1 - cap;
+    if (step <= 0)
         return 0;
-    T *grown = (T *)realloc(buffer, (size_t)(cap + POLY_STEP + 1) * sizeof(T));
+    T *grown = (T *)realloc(buffer, (size_t)(cap + step + 1) * sizeof(T));
     if (!grown)
         return 0;
     buffer = grown;
-    cap += POLY_STEP;
+    cap += step;
     return 1;
 }
 

@@ -17,16 +17,19 @@ GvGlyphCache *font_cache() {
     return cache && !cache->no_font ? cache : nullptr;
 }
 
-// The glyphs of text from pen x0 with the box bottom at y0, blitted into planes w x h.
-void glyphs_blit(const GvGlyphCache *cache, const char *text, int x0, int y0, int w, int h,
+// The glyphs of text from pen x0 with the box bottom at y0, blitted into planes w x h. Only
+// the glyphs that reach into the planes are rendered.
+void glyphs_blit(GvGlyphCache *cache, const char *text, int x0, int y0, int w, int h,
                  unsigned char *r, unsigned char *g, unsigned char *b) {
-    int pen = x0;
+    long long pen = x0;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
-        const GvGlyph &gl = cache->glyph[*p];
-        if (gl.present)
-            gv_rgb_mask_blit(gl.width, gl.height, gl.bitmap, pen + gl.x_offset, y0 + gl.y_offset, w,
-                             h, r, g, b);
-        pen += gl.advance;
+        const GvGlyph *gl = gv_ttf_glyph(cache, *p);
+        long long x = pen + gl->x_offset, y = (long long)y0 + gl->y_offset;
+        pen += gl->advance;
+        if (gl->width == 0 || x >= w || y >= h || x + gl->width <= 0 || y + gl->height <= 0) continue;
+        gl = gv_ttf_glyph_inked(cache, *p);
+        if (gl->present)
+            gv_rgb_mask_blit(gl->width, gl->height, gl->bitmap, int(x), int(y), w, h, r, g, b);
     }
 }
 

@@ -1,6 +1,7 @@
 // Elliptic arcs and filled sectors: an integer midpoint walk of the ellipse, a wedge test of
 // each outline point against the two boundary rays, and sectors filled row by row.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "gv/gv_sim.h"
@@ -100,6 +101,16 @@ template <typename Point> void walk_from_side(int rx, int ry, Point point) {
     point(0, y);
 }
 
+// Semi-axes that are not negative, and a box that fits the int range with spans
+// gv_range_check accepts: the points of a larger arc would not be device pixels.
+bool arc_box_ok(int xc, int yc, int rx, int ry) {
+    if (rx < 0 || ry < 0) return false;
+    long long x0 = (long long)xc - rx, x1 = (long long)xc + rx;
+    long long y0 = (long long)yc - ry, y1 = (long long)yc + ry;
+    if (x0 < INT_MIN || x1 > INT_MAX || y0 < INT_MIN || y1 > INT_MAX) return false;
+    return gv_range_check(int(x0), int(x1), int(y0), int(y1));
+}
+
 // The per-pixel clip of outline points (arcs are drawn through set_pixel).
 bool point_clipped(const GvCanvasRec *rec, int x, int y) {
     if (rec->clip_mode == GV_CLIP_RECT) return !gv_clip_rect_contains(x, y);
@@ -113,7 +124,7 @@ void gv_sim_arc(int xc, int yc, int w, int h, double a1, double a2) {
     GvCanvasRec *rec = gv_sim_active();
     if (!rec) return;
     int rx = w / 2, ry = h / 2;
-    if (rx < 0 || ry < 0) return;
+    if (!arc_box_ok(xc, yc, rx, ry)) return;
     GvColor fg = rec->fg_color;
     Wedge wedge = wedge_make(rec, rx, ry, a1, a2);
     auto set_pixel = rec->slots.set_pixel;
@@ -142,7 +153,7 @@ void gv_sim_sector(int xc, int yc, int w, int h, double a1, double a2) {
     GvCanvasRec *rec = gv_sim_active();
     if (!rec) return;
     int rx = w / 2, ry = h / 2;
-    if (rx < 0 || ry < 0) return;
+    if (!arc_box_ok(xc, yc, rx, ry)) return;
     GvColor fg = rec->fg_color;
     int type = gv_line_type_set(GV_LINE_CONTINUOUS), width = gv_line_width_set(1);
     rec->sim->filling = 1;

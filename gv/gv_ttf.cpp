@@ -1,5 +1,6 @@
-// The TrueType glyph cache: finding a font file, rasterising its 256 glyphs through FreeType
-// into byte bitmaps, and the font slots that load, measure and describe fonts from it.
+// The TrueType glyph cache: finding a font file, rasterising its glyphs through FreeType into
+// byte bitmaps as they are first used, and the font slots that load, measure and describe fonts
+// from it.
 #include "gv/gv_ttf.h"
 
 #include <ft2build.h>
@@ -8,21 +9,34 @@
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "gv/gv_sim.h"
 
 const char *(*gv_fontdir_system_hook)() = nullptr;
 
+struct GvTtfFace {
+    FT_Library lib;
+    FT_Face face;
+    FT_StreamRec stream; // the file, read as FreeType asks
+    int mapped;  // a usable character map is selected
+    int gap;     // rows of the line height beyond ascent - descent
+    int span;    // pixels a glyph may reach from its origin each way
+    unsigned char *scratch; // the 1-bit rendering of the glyph being made
+    size_t scratch_size;
+};
+
 namespace {
 
 // Longest file name a description may carry (the name field of a font description).
 constexpr int TTF_NAME_MAX = 256;
+// Text extents stop here, far beyond any canvas, so that sums and placements cannot wrap.
+constexpr long long TEXT_WIDTH_MAX = 1 << 28;
 
 FT_Pos floor64(FT_Pos v) { return v & ~FT_Pos(63); }
 FT_Pos ceil64(FT_Pos v) { return (v + 63) & ~FT_Pos(63); }
@@ -70,16 +84,67 @@ int charmap_select(FT_Face face) {
     return 0;
 }
 
-void glyph_clear(GvGlyph *g) {
-    unsigned char *bitmap = g->bitmap;
-    int capacity = g->capacity;
-    *g = GvGlyph{};
-    g->bitmap = bitmap, g->capacity = capacity;
+void face_close(GvTtfFace *t) {
+    if (!t) return;
+    FT_Done_FreeType(t->lib); // releases the face, its sizes and its stream with it
+    std::free(t->scratch);
+    std::free(t);
 }
 
-// Fills the 256 entries and the header from a face set to its size.
-void glyphs_build(GvGlyphCache *cache, FT_Library lib, FT_Face face) {
-    int mapped = charmap_select(face);
+// The face's file is read through stdio while the face lives rather than mapped: a file
+// rewritten meanwhile then gives read errors, never a fault.
+unsigned long stream_read(FT_Stream stream, unsigned long offset, unsigned char *buffer,
+                          unsigned long count) {
+    auto *f = static_cast<FILE *>(stream->descriptor.pointer);
+    if (offset > (unsigned long)LONG_MAX || std::fseek(f, long(offset), SEEK_SET)) return count ? 0 : 1;
+    return count ? (unsigned long)std::fread(buffer, 1, count, f) : 0;
+}
+
+void stream_close(FT_Stream stream) {
+    std::fclose(static_cast<FILE *>(stream->descriptor.pointer));
+}
+
+// The face of the file at path: 0 when it does not open.
+int face_open(GvTtfFace *t, const char *path) {
+    FILE *f = std::fopen(path, "rb");
+    if (!f) return 0;
+    long size = std::fseek(f, 0, SEEK_END) ? -1 : std::ftell(f);
+    if (size < 0) {
+        std::fclose(f);
+        return 0;
+    }
+    t->stream.size = (unsigned long)size;
+    t->stream.descriptor.pointer = f;
+    t->stream.read = stream_read;
+    t->stream.close = stream_close;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &t->stream;
+    return FT_Open_Face(t->lib, &args, 0, &t->face) == 0; // closes the file itself on failure
+}
+
+// Resolution in dots per inch as FreeType takes it (0: its default of 72), bounded to convert.
+FT_UInt dpi_of(double res) {
+    double dpi = res * 25.4;
+    return dpi >= 1e6 ? FT_UInt(1e6) : dpi >= 1 ? FT_UInt(dpi) : 0;
+}
+
+// The character height in 26.6 points that renders size points at most GV_TTF_EM_MAX pixels
+// per em on the larger axis.
+FT_F26Dot6 char_height_of(int size, FT_UInt xdpi, FT_UInt ydpi) {
+    double dpi = std::max(xdpi ? xdpi : 72, ydpi ? ydpi : 72);
+    double em = double(size) * dpi / 72;
+    if (em <= GV_TTF_EM_MAX) return FT_F26Dot6(size) * 64;
+    return FT_F26Dot6(std::floor(64.0 * GV_TTF_EM_MAX * 72 / dpi));
+}
+
+int clamp_span(const GvTtfFace *t, double v) {
+    return int(std::clamp(v, double(-t->span), double(t->span)));
+}
+
+// The header from the face's tables at its size, each value within the glyph span.
+void metrics_set(GvGlyphCache *cache, GvTtfFace *t) {
+    FT_Face face = t->face;
     const TT_HoriHeader *hhea = static_cast<TT_HoriHeader *>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
     long upem = face->units_per_EM > 0 ? face->units_per_EM : 1;
     long asc = hhea ? hhea->Ascender : face->ascender;
@@ -87,53 +152,104 @@ void glyphs_build(GvGlyphCache *cache, FT_Library lib, FT_Face face) {
     long gap_units = hhea ? hhea->Line_Gap : 0;
     long max_adv = hhea ? hhea->advance_Width_Max : face->max_advance_width;
     int x_ppem = face->size->metrics.x_ppem, y_ppem = face->size->metrics.y_ppem;
-    cache->ascent = int(double(asc) * y_ppem / upem + 0.5);
-    cache->descent = int(double(desc) * y_ppem / upem + 0.5);
-    cache->line_height = int((asc - desc + gap_units) * y_ppem / upem);
-    cache->max_width = int(max_adv * x_ppem / upem);
-    int gap = cache->line_height - (cache->ascent - cache->descent);
-    std::vector<unsigned char> scratch(2000);
-    for (int c = 0; c < 256; ++c) {
-        GvGlyph *g = &cache->glyph[c];
-        glyph_clear(g);
-        if (FT_Load_Glyph(face, glyph_index(face, mapped, c), FT_LOAD_DEFAULT)) continue;
-        FT_GlyphSlot slot = face->glyph;
-        g->advance = int(slot->advance.x / 64);
-        if (slot->format != FT_GLYPH_FORMAT_OUTLINE) continue;
-        FT_BBox box;
-        FT_Outline_Get_CBox(&slot->outline, &box);
-        // The control box is in 26.6 units off the grid: widen it to whole pixels.
-        box.xMin = floor64(box.xMin), box.yMin = floor64(box.yMin);
-        box.xMax = ceil64(box.xMax), box.yMax = ceil64(box.yMax);
-        int width = (int((box.xMax - box.xMin) / 64) + 3) / 4 * 4;
-        int height = int((box.yMax - box.yMin) / 64);
-        if (width <= 0 || height <= 0) continue;
-        int pitch = (width + 7) / 8;
-        size_t need = size_t(pitch) * size_t(height);
-        if (need > scratch.size()) scratch.resize(need);
-        std::memset(scratch.data(), 0, need);
-        FT_Bitmap map{};
-        map.rows = unsigned(height);
-        map.width = unsigned(width);
-        map.pitch = -pitch; // bottom-up: row 0 is the lowest
-        map.buffer = scratch.data();
-        map.pixel_mode = FT_PIXEL_MODE_MONO;
-        map.num_grays = 2;
-        FT_Outline_Translate(&slot->outline, -box.xMin, -box.yMin);
-        if (FT_Outline_Get_Bitmap(lib, &slot->outline, &map)) continue;
-        size_t bytes = size_t(width) * size_t(height);
-        if (bytes > size_t(g->capacity)) {
-            auto *grown = static_cast<unsigned char *>(std::realloc(g->bitmap, bytes));
-            if (!grown) continue;
-            g->bitmap = grown, g->capacity = int(bytes);
-        }
-        g->width = width, g->height = height;
-        g->y_offset = int(box.yMin / 64) + gap - cache->descent;
-        g->x_offset = int(slot->metrics.horiBearingX / 64);
-        gv_ttf_bitmap_unpack(g, scratch.data(), pitch);
-        if (cache->max_width < width) cache->max_width = width;
-        g->present = 1;
+    // Two ems each way hold every glyph of a sound font; a few pixels spare serve tiny sizes.
+    t->span = 2 * std::max(x_ppem, y_ppem) + 8;
+    cache->ascent = clamp_span(t, double(asc) * y_ppem / upem + 0.5);
+    cache->descent = clamp_span(t, double(desc) * y_ppem / upem + 0.5);
+    cache->line_height = clamp_span(t, double((asc - desc + gap_units) * y_ppem / upem));
+    // The widest advance or ink, from the font's box, rounded up as bitmap widths are.
+    long ink = (long(face->bbox.xMax) - face->bbox.xMin) * x_ppem / upem;
+    cache->max_width = clamp_span(t, double(std::max(max_adv * x_ppem / upem, (ink + 3) / 4 * 4)));
+    t->gap = cache->line_height - (cache->ascent - cache->descent);
+}
+
+void glyph_clear(GvGlyph *g) {
+    unsigned char *bitmap = g->bitmap;
+    size_t capacity = g->capacity;
+    *g = GvGlyph{};
+    g->bitmap = bitmap, g->capacity = capacity;
+}
+
+// Frees every bitmap but the one of keep; the glyphs keep their metrics and are rendered again
+// on their next use.
+void bitmaps_release(GvGlyphCache *cache, const GvGlyph *keep) {
+    for (GvGlyph &g : cache->glyph) {
+        if (&g == keep || !g.bitmap) continue;
+        cache->bytes -= g.capacity;
+        std::free(g.bitmap);
+        g.bitmap = nullptr, g.capacity = 0, g.present = 0;
     }
+}
+
+// A buffer of at least bytes in *buffer (of *size bytes): 0 when it cannot grow.
+int buffer_fit(unsigned char **buffer, size_t *size, size_t bytes) {
+    if (bytes <= *size) return 1;
+    auto *grown = static_cast<unsigned char *>(std::realloc(*buffer, bytes));
+    if (!grown) return 0;
+    *buffer = grown, *size = bytes;
+    return 1;
+}
+
+// The outline's control box widened to whole pixels: 0 for a glyph without ink, and for one
+// wider or taller than the span or reaching further than it from its origin. Such a glyph
+// belongs to no sound font and its rendering would cost without bound: it is left without ink.
+int outline_box(const GvTtfFace *t, FT_GlyphSlot slot, FT_BBox *box) {
+    if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return 0;
+    FT_Outline_Get_CBox(&slot->outline, box);
+    box->xMin = floor64(box->xMin), box->yMin = floor64(box->yMin);
+    box->xMax = ceil64(box->xMax), box->yMax = ceil64(box->yMax);
+    FT_Pos reach = FT_Pos(t->span) * 64;
+    for (FT_Pos v : {box->xMin, box->yMin, box->xMax, box->yMax})
+        if (v < -reach || v > reach) return 0;
+    return box->xMax - box->xMin <= reach && box->yMax - box->yMin <= reach;
+}
+
+// The bitmap of g (its size already set) from the outline loaded in the slot, boxed by box.
+void bitmap_render(GvGlyphCache *cache, GvGlyph *g, FT_GlyphSlot slot, const FT_BBox &box) {
+    GvTtfFace *t = cache->face;
+    int pitch = (g->width + 7) / 8;
+    size_t packed = size_t(pitch) * size_t(g->height), bytes = size_t(g->width) * size_t(g->height);
+    if (!buffer_fit(&t->scratch, &t->scratch_size, packed)) return;
+    std::memset(t->scratch, 0, packed);
+    FT_Bitmap map{};
+    map.rows = unsigned(g->height);
+    map.width = unsigned(g->width);
+    map.pitch = -pitch; // bottom-up: row 0 is the lowest
+    map.buffer = t->scratch;
+    map.pixel_mode = FT_PIXEL_MODE_MONO;
+    map.num_grays = 2;
+    FT_Outline_Translate(&slot->outline, -box.xMin, -box.yMin);
+    if (FT_Outline_Get_Bitmap(t->lib, &slot->outline, &map)) return;
+    // Past the budget the other glyphs' bitmaps go first.
+    if (bytes > g->capacity && cache->bytes - g->capacity + bytes > GV_TTF_CACHE_BYTES)
+        bitmaps_release(cache, g);
+    size_t before = g->capacity;
+    if (!buffer_fit(&g->bitmap, &g->capacity, bytes)) return;
+    cache->bytes += g->capacity - before;
+    gv_ttf_bitmap_unpack(g, t->scratch, pitch);
+    g->present = 1;
+}
+
+int glyph_load(const GvTtfFace *t, int c) {
+    return FT_Load_Glyph(t->face, glyph_index(t->face, t->mapped, c), FT_LOAD_DEFAULT) == 0;
+}
+
+// The metrics of code c; its bitmap waits for the glyph's first drawing.
+void glyph_make(GvGlyphCache *cache, int c) {
+    GvTtfFace *t = cache->face;
+    GvGlyph *g = &cache->glyph[c];
+    glyph_clear(g);
+    g->made = 1;
+    if (!glyph_load(t, c)) return;
+    FT_GlyphSlot slot = t->face->glyph;
+    g->advance = std::max(0, clamp_span(t, double(slot->advance.x / 64)));
+    FT_BBox box;
+    if (!outline_box(t, slot, &box)) return;
+    int width = int((box.xMax - box.xMin) / 64 + 3) / 4 * 4, height = int((box.yMax - box.yMin) / 64);
+    if (gv_cell_count(width, height) < 0) return;
+    g->width = width, g->height = height;
+    g->y_offset = int(box.yMin / 64) + t->gap - cache->descent;
+    g->x_offset = clamp_span(t, double(slot->metrics.horiBearingX / 64));
 }
 
 }  // namespace
@@ -147,6 +263,7 @@ GvGlyphCache *gv_glyphcache_create() {
 void gv_glyphcache_free(GvGlyphCache *cache) {
     if (!cache) return;
     for (GvGlyph &g : cache->glyph) std::free(g.bitmap);
+    face_close(cache->face);
     std::free(cache);
 }
 
@@ -169,18 +286,39 @@ const char *gv_ttf_dir_get() {
 int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, double yres) {
     char path[PATH_MAX];
     if (!cache || !font_find(name, path)) return 0;
-    FT_Library lib = nullptr;
-    FT_Face face = nullptr;
+    auto *t = static_cast<GvTtfFace *>(std::calloc(1, sizeof(GvTtfFace)));
+    if (!t) return 1;
     FT_Size inst = nullptr;
-    if (FT_Init_FreeType(&lib)) return 1;
-    if (!FT_New_Face(lib, path, 0, &face) && !FT_New_Size(face, &inst) && !FT_Activate_Size(inst) &&
-        !FT_Set_Char_Size(face, 0, FT_F26Dot6(size) * 64, FT_UInt(xres * 25.4),
-                          FT_UInt(yres * 25.4))) {
-        glyphs_build(cache, lib, face);
-        cache->no_font = 0;
+    FT_UInt xdpi = dpi_of(xres), ydpi = dpi_of(yres);
+    if (FT_Init_FreeType(&t->lib) || !face_open(t, path) ||
+        FT_New_Size(t->face, &inst) || FT_Activate_Size(inst) ||
+        FT_Set_Char_Size(t->face, 0, char_height_of(size, xdpi, ydpi), xdpi, ydpi)) {
+        face_close(t);
+        return 1;
     }
-    FT_Done_FreeType(lib); // releases the face and its sizes with it
+    t->mapped = charmap_select(t->face);
+    face_close(cache->face);
+    cache->face = t;
+    metrics_set(cache, t);
+    for (GvGlyph &g : cache->glyph) glyph_clear(&g);
+    cache->no_font = 0;
     return 1;
+}
+
+const GvGlyph *gv_ttf_glyph(GvGlyphCache *cache, unsigned char code) {
+    GvGlyph *g = &cache->glyph[code];
+    if (!g->made && cache->face) glyph_make(cache, code);
+    return g;
+}
+
+const GvGlyph *gv_ttf_glyph_inked(GvGlyphCache *cache, unsigned char code) {
+    GvGlyph *g = &cache->glyph[code];
+    gv_ttf_glyph(cache, code);
+    FT_BBox box;
+    if (!g->present && g->width > 0 && glyph_load(cache->face, code) &&
+        outline_box(cache->face, cache->face->face->glyph, &box))
+        bitmap_render(cache, g, cache->face->face->glyph, box);
+    return g;
 }
 
 // The cache of the active canvas, or null.
@@ -200,8 +338,8 @@ void gv_sim_font(int *face, int *style, int *size) {
     std::snprintf(name, sizeof name, "%s%s.ttf", stems[f], suffixes[s]);
     if (*size < 0) {
         double mm = 0, unused = 0;
-        gv_px_to_mm(-*size, 0, &mm, &unused);
-        *size = int(mm * 2.84);
+        gv_px_to_mm(*size == INT_MIN ? INT_MAX : -*size, 0, &mm, &unused);
+        *size = int(std::min(mm * 2.84, double(INT_MAX)));
     }
     gv_ttf_open(cache, name, *size, rec->xres, rec->yres);
     if (cache->no_font) {
@@ -234,29 +372,34 @@ void gv_sim_ttf_font_metrics(int *max_width, int *height, int *ascent, int *desc
 void gv_sim_ttf_text_extent(const char *text, int *width, int *height) {
     GvGlyphCache *cache = active_cache();
     if (!cache || cache->no_font || !text) return;
-    int w = 0;
-    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
-        w += cache->glyph[*p].advance;
-    if (width) *width = w;
+    long long w = 0;
+    for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text);
+         *p && w < TEXT_WIDTH_MAX; ++p)
+        w += gv_ttf_glyph(cache, *p)->advance;
+    if (width) *width = int(std::min<long long>(w, TEXT_WIDTH_MAX));
     if (height) *height = cache->line_height;
 }
 
 void gv_sim_text_origin(int *x0, int *y0, int x, int y, int w) {
     GvCanvasRec *rec = gv_sim_active();
     GvGlyphCache *cache = active_cache();
-    int h = cache ? cache->line_height : 0, a = cache ? cache->ascent : 0;
+    long long h = cache ? cache->line_height : 0, a = cache ? cache->ascent : 0, ox = x, oy = y;
     int sign = rec && rec->invert_y ? 1 : -1;
     switch (rec ? rec->text_align : GV_ALIGN_BASE_LEFT) {
     case GV_ALIGN_NORTH: case GV_ALIGN_SOUTH: case GV_ALIGN_CENTER: case GV_ALIGN_BASE_CENTER:
-        *x0 = x - w / 2; break;
+        ox = x - w / 2; break;
     case GV_ALIGN_WEST: case GV_ALIGN_NORTH_WEST: case GV_ALIGN_SOUTH_WEST: case GV_ALIGN_BASE_LEFT:
-        *x0 = x; break;
-    default: *x0 = x - w; break;
+        break;
+    default: ox = x - (long long)w; break;
     }
     switch (rec ? rec->text_align : GV_ALIGN_BASE_LEFT) {
-    case GV_ALIGN_NORTH: case GV_ALIGN_NORTH_EAST: case GV_ALIGN_NORTH_WEST: *y0 = y + sign * h; break;
-    case GV_ALIGN_SOUTH: case GV_ALIGN_SOUTH_EAST: case GV_ALIGN_SOUTH_WEST: *y0 = y; break;
-    case GV_ALIGN_EAST: case GV_ALIGN_WEST: case GV_ALIGN_CENTER: *y0 = y + sign * (h / 2); break;
-    default: *y0 = sign > 0 ? y + h - a : y + a - h; break;
+    case GV_ALIGN_NORTH: case GV_ALIGN_NORTH_EAST: case GV_ALIGN_NORTH_WEST: oy = y + sign * h; break;
+    case GV_ALIGN_SOUTH: case GV_ALIGN_SOUTH_EAST: case GV_ALIGN_SOUTH_WEST: break;
+    case GV_ALIGN_EAST: case GV_ALIGN_WEST: case GV_ALIGN_CENTER: oy = y + sign * (h / 2); break;
+    default: oy = sign > 0 ? y + h - a : y + a - h; break;
     }
+    // Kept where the box and its glyphs still fit in an int: such a box lies off every canvas.
+    const long long lim = INT_MAX - 2 * TEXT_WIDTH_MAX;
+    *x0 = int(std::clamp(ox, -lim, lim));
+    *y0 = int(std::clamp(oy, -lim, lim));
 }

@@ -1,7 +1,10 @@
 // TrueType text for the software renderer: a per-canvas cache of the 256 glyphs of one face at
-// one size, filled through FreeType from a .ttf file found by name, in the font directory
-// ("GVDIR", else ".") or in the user's fonts folder; and the font slots built on it.
+// one size, each made through FreeType on its first use from a .ttf file found by name, in the
+// font directory ("GVDIR", else ".") or in the user's fonts folder; and the font slots built on
+// it.
 #pragma once
+
+#include <cstddef>
 
 struct GvGlyph {
     int y_offset; // row of the bitmap's bottom line above the bottom of the text box
@@ -10,9 +13,12 @@ struct GvGlyph {
     int width;    // bitmap width, a multiple of 4
     int height;   // bitmap rows
     unsigned char *bitmap; // width x height bytes, 1 = ink, row 0 the lowest
-    int capacity;          // bytes allocated for bitmap, kept across font loads
-    int present;           // 1 when the entry has a bitmap
+    size_t capacity;       // bytes allocated for bitmap, kept across font loads
+    int present;           // 1 when the entry has its bitmap
+    int made;              // 1 once its metrics are made from the face at its size
 };
+
+struct GvTtfFace; // the open face the glyphs are made from
 
 struct GvGlyphCache {
     GvGlyph glyph[256];
@@ -21,14 +27,28 @@ struct GvGlyphCache {
     int max_width;
     int descent; // zero or negative
     int ascent;
+    GvTtfFace *face; // the loaded font, null before the first
+    size_t bytes;    // bitmap bytes allocated over all entries
 };
 
 GvGlyphCache *gv_glyphcache_create();
 void gv_glyphcache_free(GvGlyphCache *cache);
 
-// Finds the file and fills the cache at size points and resolutions in pixels per millimetre:
-// 0 when no file is found (or the name does not fit a path), non-zero otherwise.
+// Finds the file and loads it into the cache at size points and resolutions in pixels per
+// millimetre (at most GV_TTF_EM_MAX pixels per em): 0 when no file is found (or the name does
+// not fit a path), non-zero otherwise; a file FreeType cannot read leaves the cache as it was.
 int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, double yres);
+// The entry of a code, its metrics made on its first use since the font was loaded.
+const GvGlyph *gv_ttf_glyph(GvGlyphCache *cache, unsigned char code);
+// The same with its bitmap when the glyph has ink, rendered on its first drawing. Past
+// GV_TTF_CACHE_BYTES this releases the other glyphs' bitmaps, rendered again when next drawn.
+const GvGlyph *gv_ttf_glyph_inked(GvGlyphCache *cache, unsigned char code);
+// The largest em a face is rendered at, in pixels: larger text is drawn at this size, so that
+// it still shows, smaller. Such an em already fills half of a large screen's height, and keeps
+// a glyph (at most two ems each way) within a few megabytes and milliseconds. And the bitmap
+// bytes one cache holds: the whole of a font up to a few hundred pixels per em.
+constexpr int GV_TTF_EM_MAX = 1024;
+constexpr size_t GV_TTF_CACHE_BYTES = size_t(32) << 20;
 // Expands a 1-bit map (bits from 0x80 leftwards, rows of pitch bytes) into the glyph's bytes.
 void gv_ttf_bitmap_unpack(GvGlyph *glyph, const unsigned char *map, int pitch);
 // "GVDIR", or "." when unset; read once. Also the stroke fonts' directory.

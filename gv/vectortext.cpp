@@ -2,12 +2,11 @@
 // glyph strokes as open vertex lists, in pixels and in world coordinates.
 #include "gv/vectortext.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "gv/gv_core.h"
 #include "gv/gv_ttf.h"
@@ -17,9 +16,12 @@ namespace {
 
 GvVectorText *active = nullptr;
 
-// Longer texts are ignored by multi-line drawing; point counts above this fail a font file.
+// Longer texts are ignored by multi-line drawing; point counts above this fail a font file,
+// and so do sizes and advances beyond UNITS_MAX font units (points are bytes: no sound font
+// comes near).
 constexpr size_t TEXT_MAX = 500;
 constexpr int POINTS_MAX = 10000;
+constexpr int UNITS_MAX = 32767;
 
 void table_free(GvVectorText *vt) {
     if (!vt->loaded) return;
@@ -38,17 +40,23 @@ void builtin_restore(GvVectorText *vt) {
 
 GvSlots *slots() { return gv_active ? &gv_active->slots : nullptr; }
 
-// Pixel pens truncate every step; world pens keep the fraction.
-int to_coord(double v, int) { return int(v); }
+// Pixel pens truncate every step, and stay within the int range (beyond it a point lies off
+// every canvas); world pens keep the fraction.
+int to_coord(double v, int) {
+    if (!(v > INT_MIN)) return v == v ? INT_MIN : 0;
+    return v < INT_MAX ? int(v) : INT_MAX;
+}
 double to_coord(double v, double) { return v; }
+int moved(int x, double v) { return to_coord(x + std::trunc(v), x); }
+double moved(double x, double v) { return x + v; }
 void vertex(int x, int y) { gv_poly_vertex(x, y); }
 void vertex(double x, double y) { gv_wd_poly_vertex(x, y); }
 
 template <typename T> struct Pen {
     T x, y;
     void step(const GvVectorText *vt, double a, double b) {
-        x += to_coord(a * vt->cos - b * vt->sin, x);
-        y += to_coord(a * vt->sin + b * vt->cos, y);
+        x = moved(x, a * vt->cos - b * vt->sin);
+        y = moved(y, a * vt->sin + b * vt->cos);
     }
     Pen stepped(const GvVectorText *vt, double a, double b) const {
         Pen p = *this;
@@ -64,7 +72,7 @@ template <typename T> struct Pen {
 };
 
 // Moves the point to the start of the baseline of a line W font units wide.
-template <typename T> void align_offset(const GvVectorText *vt, Pen<T> &p, int w) {
+template <typename T> void align_offset(const GvVectorText *vt, Pen<T> &p, double w) {
     int align = gv_active ? gv_active->text_align : GV_ALIGN_BASE_LEFT;
     switch (align) {
     case GV_ALIGN_NORTH: case GV_ALIGN_NORTH_EAST: case GV_ALIGN_NORTH_WEST:
@@ -102,31 +110,35 @@ template <typename T> void line_draw(const GvVectorText *vt, Pen<T> pen, const c
     align_offset(vt, pen, gv_vtext_width(vt, text));
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p) {
         glyph_draw(vt, *p, pen);
-        pen.step(vt, (vt->glyphs[*p].advance + vt->char_spacing) * vt->xs, 0);
+        pen.step(vt, (double(vt->glyphs[*p].advance) + vt->char_spacing) * vt->xs, 0);
     }
 }
 
+// Each line is drawn from a copy on the stack: texts are short, and drawing allocates nothing.
 template <typename T> void lines_draw(const GvVectorText *vt, Pen<T> pen, const char *text) {
-    if (std::strlen(text) >= TEXT_MAX) return;
-    double line = (vt->cell_height + vt->line_spacing - vt->bottom) * vt->ys;
-    std::vector<std::string> lines(1);
-    for (const char *p = text; *p; ++p)
-        if (*p == '\n') lines.emplace_back(); else lines.back() += *p;
-    double n = double(lines.size());
+    size_t length = std::strlen(text);
+    if (length >= TEXT_MAX) return;
+    double line = (double(vt->cell_height) + vt->line_spacing - vt->bottom) * vt->ys;
+    double n = double(1 + std::count(text, text + length, '\n'));
     switch (gv_active->text_align) {
     case GV_ALIGN_NORTH: case GV_ALIGN_NORTH_EAST: case GV_ALIGN_NORTH_WEST: break;
     case GV_ALIGN_SOUTH: case GV_ALIGN_SOUTH_EAST: case GV_ALIGN_SOUTH_WEST:
         pen.step(vt, 0, (n - 1) * line); break;
     default: pen.step(vt, 0, (n - 1) / 2 * line); break;
     }
-    for (const std::string &l : lines) {
-        line_draw(vt, pen, l.c_str());
+    char part[TEXT_MAX];
+    for (const char *p = text;; p += std::strlen(part) + 1) {
+        size_t k = std::strcspn(p, "\n");
+        std::memcpy(part, p, k);
+        part[k] = 0;
+        line_draw(vt, pen, part);
         pen.step(vt, 0, -line);
+        if (!p[k]) break;
     }
 }
 
 template <typename T> void bounds_get(const GvVectorText *vt, Pen<T> pen, const char *text, T *out) {
-    int w = gv_vtext_width(vt, text);
+    double w = gv_vtext_width(vt, text);
     align_offset(vt, pen, w);
     pen.step(vt, 0, vt->bottom * vt->ys);
     T a = to_coord(w * vt->xs, T()), h = to_coord(vt->cell_height * vt->ys, T());
@@ -153,7 +165,7 @@ double char_size_set(double height) {
 }
 
 void size_fit(double width, double height, const char *text) {
-    int w = gv_vtext_width(active, text);
+    double w = gv_vtext_width(active, text);
     if (w != 0) active->xs = width / w;
     active->ys = height / active->cell_height;
 }
@@ -226,16 +238,22 @@ int gv_vfont_parse(GvVectorText *vt, FILE *f) {
         std::strcpy(name, line);
         if (std::fscanf(f, "%d %d %d %d", &h[0], &h[1], &h[2], &h[3]) != 4) return fail();
     }
+    auto units = [](int v) { return v >= -UNITS_MAX && v <= UNITS_MAX; };
     if (h[0] == 0) return fail(); // every scale divides by the cell height
+    for (int v : h)
+        if (!units(v)) return fail();
     int code, advance, centre, count;
     while (std::fscanf(f, "%d %d %d %d", &code, &advance, &centre, &count) == 4) {
-        if (code < 0 || code > 255 || count < 0 || count > POINTS_MAX) return fail();
+        if (code < 0 || code > 255 || count < 0 || count > POINTS_MAX || !units(advance) ||
+            !units(centre))
+            return fail();
         auto *pts = static_cast<signed char *>(std::malloc(size_t(count) * 3 + 1));
         if (!pts) return fail();
         for (int i = 0; i < count; ++i) {
             char op;
             int x, y;
-            if (std::fscanf(f, "\n%c%d%d", &op, &x, &y) != 3) {
+            if (std::fscanf(f, "\n%c%d%d", &op, &x, &y) != 3 || x < SCHAR_MIN || x > SCHAR_MAX ||
+                y < SCHAR_MIN || y > SCHAR_MAX) {
                 std::free(pts);
                 return fail();
             }
@@ -252,10 +270,10 @@ int gv_vfont_parse(GvVectorText *vt, FILE *f) {
     return 1;
 }
 
-int gv_vtext_width(const GvVectorText *vt, const char *text) {
-    int w = 0;
+double gv_vtext_width(const GvVectorText *vt, const char *text) {
+    double w = 0;
     for (const unsigned char *p = reinterpret_cast<const unsigned char *>(text); *p; ++p)
-        w += vt->glyphs[*p].advance + vt->char_spacing;
+        w += double(vt->glyphs[*p].advance) + vt->char_spacing;
     return w;
 }
 
@@ -284,7 +302,7 @@ void gv_vtext_direction_set(int x1, int y1, int x2, int y2) {
 
 int gv_vchar_size_set(int height) {
     if (!active) return 0;
-    int previous = int(char_size_set(height));
+    int previous = to_coord(char_size_set(height), 0);
     if (GvSlots *s = slots(); height != -1 && s && s->set_vchar_size) s->set_vchar_size(height);
     return previous;
 }
@@ -297,8 +315,8 @@ void gv_vtext_size_set(int width, int height, const char *text) {
 
 void gv_vtext_extent_get(const char *text, int *width, int *height) {
     if (!active || !text) return;
-    if (width) *width = int(gv_vtext_width(active, text) * active->xs);
-    if (height) *height = int(active->cell_height * active->ys);
+    if (width) *width = to_coord(gv_vtext_width(active, text) * active->xs, 0);
+    if (height) *height = to_coord(active->cell_height * active->ys, 0);
 }
 
 void gv_vtext_bounds_get(int x, int y, const char *text, int corners[8]) {

@@ -63,7 +63,8 @@ GvVectorText *gv_vtext_create();
 void gv_vtext_reset(GvVectorText *vt);
 void gv_vtext_kill(GvVectorText *vt);
 void gv_vtext_active_set(GvVectorText *vt);
-// Reads a font file into the state: 1, or 0 (nothing kept) for a malformed file.
+// Reads a font file into the state: 1, or 0 (nothing kept) for a malformed file, one with a
+// size or advance beyond 32767 units or a point beyond a signed byte.
 int gv_vfont_parse(GvVectorText *vt, FILE *file);
 // Sum over the text's bytes of advance + char spacing, in font units.
-int gv_vtext_width(const GvVectorText *vt, const char *text);
+double gv_vtext_width(const GvVectorText *vt, const char *text);

@@ -129,6 +129,7 @@ KelString *kel_string_finish(KelState *state, KelString *s) {
 }
 
 KelString *kel_string_intern(KelState *state, const char *bytes, size_t length) {
+    if (!bytes) bytes = "", length = 0; // no bytes are the empty text
     uint32_t hash = kel_string_hash(bytes, length);
     if (KelString *found = string_find(state, bytes, length, hash)) return found;
     KelString *s = kel_string_unfinished_new(state, length);

@@ -70,6 +70,7 @@ int kel_event_lookup(const char *name) {
 }
 
 int kel_event_lookup_checked(KelState *state, const char *name, int tag) {
+    if (!name) name = ""; // no name is the empty one, which names no event
     int event = kel_event_lookup(name);
     if (event >= KEL_EVENT_COUNT) kel_error_format(state, "event `%.50s' is deprecated", name);
     if (event == KEL_EVENT_GC && tag == KEL_TYPE_TABLE) {

@@ -13,6 +13,14 @@
 
 int zan_layout_shrink;
 
+// Sizes, gaps and margins are kept within this many pixels each way, far beyond any screen, so
+// that the sums of a box's children cannot overflow.
+enum { ZAN_LAYOUT_SIZE_MAX = 1 << 20 };
+
+static int zan_layout_bound(long long v) {
+    return (int)std::clamp<long long>(v, -ZAN_LAYOUT_SIZE_MAX, ZAN_LAYOUT_SIZE_MAX);
+}
+
 // One direction of a box: its sizes, its expansion bits and its margin.
 struct ZanAxis {
     int index; // 0 horizontal, 1 vertical
@@ -49,25 +57,26 @@ int zan_layout_margin_x(ZanElement *element) {
     const char *margin = zan_attr_get(element, "MARGIN");
     int x = 0;
     if (margin) sscanf(margin, "%d", &x);
-    return x;
+    return zan_layout_bound(x);
 }
 
 int zan_layout_margin_y(ZanElement *element) {
     const char *margin = zan_attr_get(element, "MARGIN");
     int x = 0, y = 0;
     if (margin) sscanf(margin, "%dx%d", &x, &y);
-    return y;
+    return zan_layout_bound(y);
 }
 
 int zan_layout_gap(ZanElement *element) {
-    return zan_attr_int_get(element, "GAP");
+    return zan_layout_bound(zan_attr_int_get(element, "GAP"));
 }
 
 // Character units of SIZE in pixels: a quarter of the average width, an eighth of the height.
 static int zan_chars_to_pixels(ZanElement *element, int n, const ZanAxis &axis) {
     int char_width = 0, char_height = 0;
     zan_win_char_size_get(element, &char_width, &char_height);
-    return axis.index == 0 ? n * char_width / 4 : n * char_height / 8;
+    return zan_layout_bound(axis.index == 0 ? (long long)n * char_width / 4
+                                            : (long long)n * char_height / 8);
 }
 
 // RASTERSIZE, else SIZE (in character units) from the element's own dictionary.
@@ -93,7 +102,7 @@ static bool zan_size_part(ZanElement *element, const char *part, bool in_chars, 
     }
     int n;
     if (sscanf(part, "%d", &n) != 1) return false;
-    *size = in_chars ? zan_chars_to_pixels(element, n, axis) : n;
+    *size = in_chars ? zan_chars_to_pixels(element, n, axis) : zan_layout_bound(n);
     return true;
 }
 
@@ -137,7 +146,7 @@ int zan_layout_fill_size(ZanElement *fill, int *width, int *height) {
                               : box->type_name == zan_type_vbox ? &zan_axis_v
                                                                 : nullptr;
         if (!axis) continue;
-        int size = in_chars ? zan_chars_to_pixels(fill, n, *axis) : n;
+        int size = in_chars ? zan_chars_to_pixels(fill, n, *axis) : zan_layout_bound(n);
         *(axis->index == 0 ? width : height) = size;
         return axis->index + 1;
     }
@@ -165,10 +174,10 @@ int zan_layout_count_fill_v(ZanElement *box) {
 }
 
 static int zan_layout_free(ZanElement *box, const ZanAxis &axis) {
-    int free = box->*axis.current + zan_layout_gap(box) - 2 * axis.margin(box);
+    long long free = (long long)(box->*axis.current) + zan_layout_gap(box) - 2LL * axis.margin(box);
     for (ZanElement *child = box->first_child; child; child = child->next_sibling)
-        free -= child->*axis.natural + zan_layout_gap(box);
-    return free;
+        free -= (long long)(child->*axis.natural) + zan_layout_gap(box);
+    return zan_layout_bound(free);
 }
 
 int zan_layout_free_width(ZanElement *box) {
@@ -206,7 +215,8 @@ static void zan_natural_dialog(ZanElement *dialog) {
 }
 
 static void zan_natural_box(ZanElement *box, const ZanAxis &main, const ZanAxis &cross) {
-    int children_flags = 0, sum = 0, largest = 0, count = 0;
+    int children_flags = 0, largest = 0, count = 0;
+    long long sum = 0;
     for (ZanElement *child = box->first_child; child; child = child->next_sibling) {
         children_flags |= zan_layout_natural(child);
         sum += child->*main.natural;
@@ -216,9 +226,10 @@ static void zan_natural_box(ZanElement *box, const ZanAxis &main, const ZanAxis 
     box->expand_flags &= children_flags;
     int user[2];
     zan_user_size_get(box, &user[0], &user[1]);
-    box->*main.natural =
-        std::max(sum + (count - 1) * zan_layout_gap(box) + 2 * main.margin(box), user[main.index]);
-    box->*cross.natural = std::max(largest + 2 * cross.margin(box), 0);
+    box->*main.natural = zan_layout_bound(std::max<long long>(
+        sum + (long long)(count - 1) * zan_layout_gap(box) + 2LL * main.margin(box),
+        user[main.index]));
+    box->*cross.natural = zan_layout_bound(std::max(largest + 2LL * cross.margin(box), 0LL));
 }
 
 static void zan_natural_zbox(ZanElement *box) {
@@ -321,7 +332,7 @@ static void zan_current_box_children(ZanElement *box, const ZanAxis &main, const
                                                      : 0;
     int count = share_flag ? zan_layout_count(box, share_flag) : 0;
     int share = count ? zan_layout_free(box, main) / count : 0;
-    int across = box->*cross.current - 2 * cross.margin(box);
+    int across = zan_layout_bound(box->*cross.current - 2LL * cross.margin(box));
     for (ZanElement *child = box->first_child; child; child = child->next_sibling) {
         int offer[2];
         offer[main.index] = child->*main.natural + (child->expand_flags & share_flag ? share : 0);
@@ -392,16 +403,16 @@ static int zan_box_alignment(ZanElement *box, const char *end, const char *end_a
 static void zan_position_box(ZanElement *box, const ZanAxis &main, const ZanAxis &cross,
                              int alignment) {
     int origin[2] = {box->pos_x, box->pos_y};
-    int run = origin[main.index] + main.margin(box);
+    long long run = (long long)origin[main.index] + main.margin(box);
     int gap = zan_layout_gap(box);
     for (ZanElement *child = box->first_child; child; child = child->next_sibling) {
         int room = box->*cross.current - child->*cross.current - 2 * cross.margin(box);
         int at[2];
-        at[main.index] = run;
-        at[cross.index] = origin[cross.index] + cross.margin(box) +
-                          (alignment == 0   ? 0
-                           : alignment == 1 ? room / 2
-                                            : room);
+        at[main.index] = zan_layout_bound(run);
+        at[cross.index] = zan_layout_bound((long long)origin[cross.index] + cross.margin(box) +
+                                           (alignment == 0   ? 0
+                                            : alignment == 1 ? room / 2
+                                                             : room));
         zan_layout_position(child, at[0], at[1]);
         run += child->*main.current + gap;
     }

@@ -155,8 +155,11 @@ void gv_cgm_play_arcctr(const GvCgmPoint &c, const double *v, double r, int clos
     GvCgmPlayState &s = gv_cgm_st();
     if (culled_round(c, r, r)) return;
     fill_attrs();
-    double a = gv_cgm_point_angle(0, 0, v[0], v[1]), b = gv_cgm_point_angle(0, 0, v[2], v[3]);
-    double start = std::min(a, b), end = std::max(a, b);
+    // The arc runs counterclockwise from the start vector to the end vector, across angle 0
+    // when the end's angle is the smaller.
+    double start = gv_cgm_point_angle(0, 0, v[0], v[1]);
+    double end = gv_cgm_point_angle(0, 0, v[2], v[3]);
+    if (end < start) end += TURN;
     if (!closed) {
         arc_lines(c, r, start, end, 0);
         return;

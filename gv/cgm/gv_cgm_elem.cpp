@@ -132,10 +132,26 @@ int h_begpic(GvCgmIn &in)
     return gv_cgm_callback(GV_CGM_CB_BEGIN_PICTURE, name.c_str()) ? -1 : 0;
 }
 
+// The extent in force: shown to the callback, which may change it, kept and fitted.
+int extent_set(double x1, double y1, double x2, double y2)
+{
+    GvCgmPlayState &s = gv_cgm_st();
+    double e[4] = {x1, y1, x2, y2};
+    if (gv_cgm_callback(GV_CGM_CB_VDC_EXTENT, short(s.vdc_type), &e[0], &e[1], &e[2], &e[3]))
+        return -1;
+    std::memcpy(s.ext, e, sizeof e);
+    s.extent_fitted = 1;
+    gv_cgm_play_vdcext(e[0], e[1], e[2], e[3]);
+    return 0;
+}
+
 int h_begpicbody(GvCgmIn &in)
 {
     GvCgmPlayState &s = gv_cgm_st();
     if (in.end()) return 1;
+    // A file that declares no extent draws in the default one, fitted like a declared one.
+    double top = s.vdc_type == 1 ? 1 : 32767;
+    if (!s.extent_fitted && extent_set(0, 0, top, top)) return -1;
     if (gv_cgm_callback(GV_CGM_CB_PICTURE_BODY, 1.0, 1.0, s.sx, s.sy, s.ppmm_x * s.scale_factor,
                         s.ppmm_y * s.scale_factor, int(s.metric), s.X1, s.Y1, s.X2, s.Y2))
         return -1;
@@ -195,15 +211,9 @@ int h_scalemode(GvCgmIn &in)
 
 int h_vdcext(GvCgmIn &in)
 {
-    GvCgmPlayState &s = gv_cgm_st();
     GvCgmPoint a, b;
     if (in.point(&a) || in.point(&b) || in.end()) return 1;
-    double e[4] = {a.x, a.y, b.x, b.y};
-    if (gv_cgm_callback(GV_CGM_CB_VDC_EXTENT, short(s.vdc_type), &e[0], &e[1], &e[2], &e[3]))
-        return -1;
-    std::memcpy(s.ext, e, sizeof e);
-    gv_cgm_play_vdcext(e[0], e[1], e[2], e[3]);
-    return 0;
+    return extent_set(a.x, a.y, b.x, b.y);
 }
 
 int h_backcolr(GvCgmIn &in)
@@ -324,13 +334,22 @@ int h_arc3pt(GvCgmIn &in, bool closed)
     return 0;
 }
 
+// The start and end vectors of an arc: VDC pairs, read as points are (clear text may put them
+// in parentheses).
+int vectors(GvCgmIn &in, double *v)
+{
+    GvCgmPoint a, b;
+    if (in.point(&a) || in.point(&b)) return 1;
+    v[0] = a.x, v[1] = a.y, v[2] = b.x, v[3] = b.y;
+    return 0;
+}
+
 int h_arcctr(GvCgmIn &in, bool closed)
 {
     GvCgmPoint ctr;
     double v[4], r;
     int c;
-    if (in.point(&ctr) || in.vdc(&v[0]) || in.vdc(&v[1]) || in.vdc(&v[2]) || in.vdc(&v[3]) ||
-        in.vdc(&r) || closure(in, closed, &c) || in.end())
+    if (in.point(&ctr) || vectors(in, v) || in.vdc(&r) || closure(in, closed, &c) || in.end())
         return 1;
     gv_cgm_play_arcctr(ctr, v, r, c, closed);
     return 0;
@@ -342,7 +361,7 @@ int h_ellipse(GvCgmIn &in, int mode)
     GvCgmPoint p[3];
     double v[4] = {0, 0, 0, 0};
     if (in.point(&p[0]) || in.point(&p[1]) || in.point(&p[2])) return 1;
-    if (mode >= 0 && (in.vdc(&v[0]) || in.vdc(&v[1]) || in.vdc(&v[2]) || in.vdc(&v[3]))) return 1;
+    if (mode >= 0 && vectors(in, v)) return 1;
     int c = 0;
     if (closure(in, mode > 0, &c) || in.end()) return 1;
     gv_cgm_play_ellipse(p, v, mode > 0 ? c + 1 : mode);
@@ -434,11 +453,13 @@ int h_colrtable(GvCgmIn &in)
     GvCgmPlayState &s = gv_cgm_st();
     long start;
     if (in.colr_index(&start)) return 1;
+    // Entries from a start outside the table are read and dropped; counting from the table's
+    // end keeps any start a file gives from overflowing.
+    size_t at = start >= 0 && size_t(start) < s.colors.size() ? size_t(start) : s.colors.size();
     while (in.binary() ? gv_cgm_bin_colr_table_more() : in.more()) {
         GvCgmColor c;
         if (in.rgb(&c)) return 1;
-        if (start >= 0 && size_t(start) < s.colors.size()) s.colors[size_t(start)] = c;
-        start++;
+        if (at < s.colors.size()) s.colors[at++] = c;
     }
     return in.end();
 }

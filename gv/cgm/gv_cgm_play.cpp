@@ -34,7 +34,8 @@ int gv_cgm_binary_detect(const char *file)
 
 int gv_cgm_play(const char *file, int xmin, int xmax, int ymin, int ymax)
 {
-    if (!file || gv_cgm_state) return -1;
+    // Playing needs a canvas: its size sets the mapping.
+    if (!file || gv_cgm_state || !gv_canvas_active_get()) return -1;
     int binary = gv_cgm_binary_detect(file);
     FILE *f = std::fopen(file, binary ? "rb" : "r");
     if (!f) return -1;

@@ -73,6 +73,7 @@ struct GvCgmPlayState {
     int colr_mode = 0;
     int line_width_mode = 1, marker_size_mode = 1, edge_width_mode = 1;
     double ext[4] = {0, 0, 32767, 32767};
+    int extent_fitted = 0; // an extent has been fitted into the target
     int vdc_int_prec = 1, vdc_real_prec = 2;
     int first_picture = 1;
 

@@ -107,22 +107,24 @@ void samples(const std::string &text)
     // The count comes from the file: without a header or within the cap nothing is drawn.
     if (!g.seen || g.count <= 0 || g.count > GV_CGM_MAX_SAMPLES) return;
     Trace t;
-    size_t n = size_t(g.count);
-    t.s.assign(n, 0);
-    t.c.assign(n, 1);
     std::istringstream in(text);
-    for (size_t i = 0; i < n; i++) {
+    // The trace is as long as the samples its element holds, up to the header's count: the
+    // work stays within the element's data.
+    for (long i = 0; i < g.count; i++) {
+        double v;
+        long c = 1;
         if (g.mode > 7) {
-            long v = 0, c = 1;
-            if (!(in >> v >> c)) break;
-            t.s[i] = double(v);
-            // Negative indexes use entry 1, as indexes beyond the table do.
-            t.c[i] = c < 0 ? 1 : c;
-        } else if (!(in >> t.s[i])) {
-            t.s[i] = 0;
+            long whole;
+            if (!(in >> whole >> c)) break;
+            v = double(whole);
+        } else if (!(in >> v)) {
             break;
         }
+        t.s.push_back(v);
+        // Negative indexes use entry 1, as indexes beyond the table do.
+        t.c.push_back(c < 0 ? 1 : c);
     }
+    size_t n = t.s.size();
     g.number++;
     double gain = g.p[2].x, F2 = g.f[1];
     double sign = gain < 0 ? -1 : gain > 0 ? 1 : 0;

@@ -213,6 +213,10 @@ int gv_cgm_txt_cells(GvCgmIn &in, long nx, long ny, std::vector<GvCgmColor> *cel
     GvCgmTxtIn &t = static_cast<GvCgmTxtIn &>(in);
     long n = gv_cgm_cell_count(nx, ny);
     if (!n) return 1;
+    // Each component takes a digit and a separator at least: a claim the rest of the file
+    // cannot hold fails before anything is allocated.
+    int64_t least = int64_t(n) * (gv_cgm_st().colr_mode == 1 ? 3 : 1) * 2 - 1;
+    if (least > gv_cgm_st().file_size - std::ftell(f())) return 1;
     cells->assign(size_t(n), GvCgmColor{0, 0, 0});
     t.paren();
     for (long row = 0, k = 0; row < ny; row++) {

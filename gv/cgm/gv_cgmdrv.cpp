@@ -75,10 +75,12 @@ void header_write(GvCgmDriverData *d)
     gv_cgmw_mf_desc(w, "Gv generated");
     gv_cgmw_vdc_type(w, 0);
     gv_cgmw_integer_prec(w, 16);
-    gv_cgmw_real_prec(w, 3);
+    // Reals as 32-bit floats: the scale factor is one whichever way a reader takes it.
+    gv_cgmw_real_prec(w, 0);
     gv_cgmw_index_prec(w, 16);
     gv_cgmw_colr_prec(w, 8);
-    gv_cgmw_colr_index_prec(w, 8);
+    // Readers take an 8-bit maximum index of 255 as -1: 16 bits hold it as written.
+    gv_cgmw_colr_index_prec(w, 16);
     gv_cgmw_max_colr_index(w, 255);
     const double black[3] = {0, 0, 0}, white[3] = {1.0, 1.0, 1.0};
     gv_cgmw_colr_value_ext(w, black, white);

@@ -37,7 +37,7 @@ void flush_slot()
 
 void marker_slot(int x, int y)
 {
-    GvCgmPoint p = {float(x), float(y)};
+    GvCgmwPoint p = {float(x), float(y)};
     gv_cgmw_marker(cur->writer, 1, &p);
 }
 
@@ -55,7 +55,7 @@ void pixel_slot(int x, int y, GvColor)
 
 void line_slot(int x1, int y1, int x2, int y2)
 {
-    GvCgmPoint p[2] = {{float(x1), float(y1)}, {float(x2), float(y2)}};
+    GvCgmwPoint p[2] = {{float(x1), float(y1)}, {float(x2), float(y2)}};
     gv_cgmdrv_box_extend(cur, x1, y1);
     gv_cgmdrv_box_extend(cur, x2, y2);
     gv_cgmw_line(cur->writer, 2, p);
@@ -64,7 +64,7 @@ void line_slot(int x1, int y1, int x2, int y2)
 void vertices_slot(int mode, GvPoint *points, int n)
 {
     if (n < 0 || mode < 0 || mode > 2) return;
-    std::vector<GvCgmPoint> p;
+    std::vector<GvCgmwPoint> p;
     try {
         p.resize(size_t(n) + 1);
     } catch (const std::bad_alloc &) {
@@ -174,7 +174,7 @@ void cells_write(int x, int y, int w, int h, int xmin, int xmax, int ymin, int y
     }
     for (int i = 0; i < ny; i++)
         for (int j = 0; j < nx; j++) cells[size_t(i) * nx + j] = colour_at(xmin + j, ymax - i);
-    GvCgmPoint p = {float(x), float(y + h)}, q = {float(x + w), float(y)},
+    GvCgmwPoint p = {float(x), float(y + h)}, q = {float(x + w), float(y)},
                r = {float(x + w), float(y + h)};
     gv_cgmdrv_box_extend(cur, p.x, p.y);
     gv_cgmdrv_box_extend(cur, q.x, q.y);

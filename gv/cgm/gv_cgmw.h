@@ -16,7 +16,7 @@ struct GvCgmColr {
 };
 
 // A point of a point list, as the element writers receive them.
-struct GvCgmPoint {
+struct GvCgmwPoint {
     float x, y;
 };
 
@@ -130,12 +130,12 @@ void gv_cgmw_clip_rect(GvCgmWriter *w, double x1, double y1, double x2, double y
 void gv_cgmw_clip(GvCgmWriter *w, int on);
 
 // Graphical primitives.
-void gv_cgmw_line(GvCgmWriter *w, int n, const GvCgmPoint *points);
-void gv_cgmw_marker(GvCgmWriter *w, int n, const GvCgmPoint *points);
+void gv_cgmw_line(GvCgmWriter *w, int n, const GvCgmwPoint *points);
+void gv_cgmw_marker(GvCgmWriter *w, int n, const GvCgmwPoint *points);
 void gv_cgmw_text(GvCgmWriter *w, int final_flag, double x, double y, const char *text);
-void gv_cgmw_polygon(GvCgmWriter *w, int n, const GvCgmPoint *points);
-void gv_cgmw_cell_array(GvCgmWriter *w, const GvCgmPoint *p, const GvCgmPoint *q,
-                        const GvCgmPoint *r, int nx, int ny, int local_prec,
+void gv_cgmw_polygon(GvCgmWriter *w, int n, const GvCgmwPoint *points);
+void gv_cgmw_cell_array(GvCgmWriter *w, const GvCgmwPoint *p, const GvCgmwPoint *q,
+                        const GvCgmwPoint *r, int nx, int ny, int local_prec,
                         const GvCgmColr *colours);
 void gv_cgmw_rect(GvCgmWriter *w, double x1, double y1, double x2, double y2);
 void gv_cgmw_ellip_arc(GvCgmWriter *w, double cx, double cy, double d1x, double d1y,

@@ -81,7 +81,7 @@ void four_vdc(GvCgmWriter *w, int cls, int id, double a, double b, double c, dou
     E(w).end(w);
 }
 
-void points_element(GvCgmWriter *w, int cls, int id, int n, const GvCgmPoint *points)
+void points_element(GvCgmWriter *w, int cls, int id, int n, const GvCgmwPoint *points)
 {
     E(w).header(w, cls, id, length_of(2LL * n * w->vdc_size));
     for (int i = 0; i < n; i++) {
@@ -405,9 +405,9 @@ void gv_cgmw_clip_rect(GvCgmWriter *w, double x1, double y1, double x2, double y
 }
 void gv_cgmw_clip(GvCgmWriter *w, int on) { enum_element(w, 3, 6, on, kw_on_off); }
 
-void gv_cgmw_line(GvCgmWriter *w, int n, const GvCgmPoint *p) { points_element(w, 4, 1, n, p); }
-void gv_cgmw_marker(GvCgmWriter *w, int n, const GvCgmPoint *p) { points_element(w, 4, 3, n, p); }
-void gv_cgmw_polygon(GvCgmWriter *w, int n, const GvCgmPoint *p) { points_element(w, 4, 7, n, p); }
+void gv_cgmw_line(GvCgmWriter *w, int n, const GvCgmwPoint *p) { points_element(w, 4, 1, n, p); }
+void gv_cgmw_marker(GvCgmWriter *w, int n, const GvCgmwPoint *p) { points_element(w, 4, 3, n, p); }
+void gv_cgmw_polygon(GvCgmWriter *w, int n, const GvCgmwPoint *p) { points_element(w, 4, 7, n, p); }
 
 // Clear text splits a text into pieces of 50 bytes, the later ones as APND_TEXT; the other
 // encodings write it whole.
@@ -434,8 +434,8 @@ void gv_cgmw_text(GvCgmWriter *w, int final_flag, double x, double y, const char
     E(w).end(w);
 }
 
-void gv_cgmw_cell_array(GvCgmWriter *w, const GvCgmPoint *p, const GvCgmPoint *q,
-                        const GvCgmPoint *r, int nx, int ny, int local,
+void gv_cgmw_cell_array(GvCgmWriter *w, const GvCgmwPoint *p, const GvCgmwPoint *q,
+                        const GvCgmwPoint *r, int nx, int ny, int local,
                         const GvCgmColr *colours)
 {
     E(w).header(w, 4, 9, 31);
@@ -453,7 +453,7 @@ void gv_cgmw_cell_array(GvCgmWriter *w, const GvCgmPoint *p, const GvCgmPoint *q
 
 void gv_cgmw_rect(GvCgmWriter *w, double x1, double y1, double x2, double y2)
 {
-    GvCgmPoint corners[2] = {{float(x1), float(y1)}, {float(x2), float(y2)}};
+    GvCgmwPoint corners[2] = {{float(x1), float(y1)}, {float(x2), float(y2)}};
     points_element(w, 4, 11, 2, corners);
 }
 

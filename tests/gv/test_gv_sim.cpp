@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "gv/gv_sim.h"
+#include "tests/gv/rec_canvas.h"
 #include "tests/gv/rgb_canvas.h"
 
 namespace {
@@ -182,6 +186,38 @@ TEST(GvSimArc, QuadrantsAndDegenerateEllipses) {
         for (int x = 0; x < 40; ++x)
             if (c.at(x, y) != 0xFFFFFF) EXPECT_TRUE(x <= 20 && y > 20) << x << "," << y;
     EXPECT_GT(c.inked(), 5);
+}
+
+// An arc or sector whose box leaves the int range is not drawn (its points would wrap); one
+// that ends just inside is, within its box.
+TEST(GvSimArc, BoxesBeyondTheIntRangeAreNotDrawn) {
+    RecConfig config;
+    GvCanvasHandle canvas = rec_canvas_make(config);
+    gv_canvas_activate(canvas);
+    gv_simulation_set(GV_SIM_ARC | GV_SIM_SECTOR);
+    const struct {
+        int xc, yc, w, h;
+        bool drawn;
+    } cases[] = {{INT_MAX - 5, 50, 200, 200, false}, {50, INT_MIN + 5, 200, 200, false},
+                 {INT_MIN + 99, 50, 200, 200, false}, {INT_MAX - 100, 50, 200, 200, true},
+                 {50, INT_MIN + 100, 200, 200, true}};
+    for (const auto &k : cases)
+        for (bool sector : {false, true}) {
+            SCOPED_TRACE(std::to_string(k.xc) + " " + std::to_string(k.yc) + (sector ? " sector" : " arc"));
+            rec_log_clear();
+            (sector ? gv_sector_fill : gv_arc_draw)(k.xc, k.yc, k.w, k.h, 0, 90);
+            int drawn = 0;
+            for (const std::string &l : rec_log) {
+                long long x, y;
+                drawn += l.rfind("pixel", 0) == 0 || l.rfind("line", 0) == 0;
+                if (std::sscanf(l.c_str(), "pixel %lld %lld", &x, &y) != 2) continue;
+                EXPECT_LE(std::llabs(x - k.xc), k.w / 2);
+                EXPECT_LE(std::llabs(y - k.yc), k.h / 2);
+            }
+            if (!k.drawn) EXPECT_EQ(drawn, 0);
+            if (k.drawn && !sector) EXPECT_GT(drawn, 0);
+        }
+    gv_canvas_kill(canvas);
 }
 
 TEST(GvSimSector, WedgesStayInTheirQuadrants) {

@@ -94,9 +94,9 @@ TEST(Ttf, AdvancesAndBitmapWidthsFollowFreeType) {
         SCOPED_TRACE(k.file);
         gv_font_set(k.face, k.style, k.size);
         FtRef ref(kLib + k.file, k.size, 96);
-        const GvGlyphCache *cache = cache_of(c);
+        GvGlyphCache *cache = cache_of(c);
         for (int code = 0; code < 256; ++code) {
-            const GvGlyph &g = cache->glyph[code];
+            const GvGlyph &g = *gv_ttf_glyph_inked(cache, code);
             ASSERT_EQ(g.advance, std::max(ref.advance(code), 0)) << code;
             if (!g.present) continue;
             FT_BBox box;
@@ -140,10 +140,10 @@ TEST(Ttf, InkEqualsFreeTypeMonoRendering) {
 TEST(Ttf, AlignmentPlacesTheTextBox) {
     RgbCanvas c(200, 100);
     gv_font_set(GV_FACE_HELVETICA, GV_STYLE_PLAIN, 12);
-    const GvGlyphCache *cache = cache_of(c);
+    GvGlyphCache *cache = cache_of(c);
     int w = 0, h = 0;
     gv_text_extent_get("Ab", &w, &h);
-    EXPECT_EQ(w, cache->glyph['A'].advance + cache->glyph['b'].advance);
+    EXPECT_EQ(w, gv_ttf_glyph(cache, 'A')->advance + gv_ttf_glyph(cache, 'b')->advance);
     EXPECT_EQ(h, cache->line_height);
     int hh = h / 2, a = cache->ascent;
     struct Case {
@@ -184,7 +184,7 @@ TEST(Ttf, SizesInPixelsBecomePoints) {
     int line, asc, desc;
     ref.header(&line, &asc, &desc);
     EXPECT_EQ(cache_of(c)->line_height, line);
-    EXPECT_EQ(cache_of(c)->glyph['W'].advance, ref.advance('W'));
+    EXPECT_EQ(gv_ttf_glyph(cache_of(c), 'W')->advance, ref.advance('W'));
 }
 
 // Without a (3, 1) or (0, 0) map code c takes glyph c - 31 (below 31: glyph 0); a (0, 0) map
@@ -194,19 +194,19 @@ TEST(Ttf, CharacterMapChoice) {
     std::string none = cmap_patched("LiberationSans-Regular.ttf", {{1, 0, 28}, {1, 0, 1256}, {2, 1, 28}});
     gv_font_desc_set((none + ", 20").c_str());
     FtRef plain(kLib + "LiberationSans-Regular.ttf", 20, 96);
-    const GvGlyphCache *cache = cache_of(c);
-    EXPECT_EQ(cache->glyph[65].advance, plain.advance_of_index(34));
+    GvGlyphCache *cache = cache_of(c);
+    EXPECT_EQ(gv_ttf_glyph(cache, 65)->advance, plain.advance_of_index(34));
     EXPECT_NE(plain.advance_of_index(34), plain.advance('A'));
-    EXPECT_EQ(cache->glyph[20].advance, plain.advance_of_index(0));
-    EXPECT_EQ(cache->glyph[40].advance, plain.advance_of_index(9));
+    EXPECT_EQ(gv_ttf_glyph(cache, 20)->advance, plain.advance_of_index(0));
+    EXPECT_EQ(gv_ttf_glyph(cache, 40)->advance, plain.advance_of_index(9));
 
     std::string first = cmap_patched("LiberationSans-Regular.ttf", {{0, 0, 1256}, {1, 0, 1256}, {3, 1, 28}});
     gv_font_desc_set((first + ", 20").c_str());
     FtRef mac(first, 20, 96);
     FT_Set_Charmap(mac.face, mac.face->charmaps[0]);
     ASSERT_NE(mac.index(0xC4), plain.index(0xC4)); // Mac Roman 0xC4 is not Latin-1's
-    EXPECT_EQ(cache->glyph[0xC4].advance, mac.advance(0xC4));
-    EXPECT_NE(cache->glyph[0xC4].advance, plain.advance(0xC4));
+    EXPECT_EQ(gv_ttf_glyph(cache, 0xC4)->advance, mac.advance(0xC4));
+    EXPECT_NE(gv_ttf_glyph(cache, 0xC4)->advance, plain.advance(0xC4));
 }
 
 // Found as named, then in GVDIR, then in the fonts folder (asked only when the others fail).
@@ -224,29 +224,29 @@ TEST(Ttf, SearchOrder) {
     FtRef serif(kLib + "LiberationSerif-Bold.ttf", 31, 96);
     EXPECT_NE(gv_ttf_open(cache, "onlyhere.ttf", 31, 3.78, 3.78), 0);
     EXPECT_EQ(folder_asked, 1);
-    EXPECT_EQ(cache->glyph['M'].advance, serif.advance('M'));
+    EXPECT_EQ(gv_ttf_glyph(cache, 'M')->advance, serif.advance('M'));
     EXPECT_EQ(gv_ttf_open(cache, "nosuch.ttf", 12, 3.78, 3.78), 0);
-    EXPECT_EQ(cache->glyph['M'].advance, serif.advance('M')); // unchanged
+    EXPECT_EQ(gv_ttf_glyph(cache, 'M')->advance, serif.advance('M')); // unchanged
 }
 
 // Descriptions: "name, size"; without a size, with an empty name, with a name longer than its
 // field, or a name whose joined path passes the path limit, nothing is loaded.
 TEST(Ttf, FontDescriptions) {
     RgbCanvas c(64, 32);
-    const GvGlyphCache *cache = cache_of(c);
+    GvGlyphCache *cache = cache_of(c);
     FtRef arial(kLib + "LiberationSans-Regular.ttf", 14, 96);
     gv_font_desc_set("arial.ttf, 14");
-    EXPECT_EQ(cache->glyph['W'].advance, arial.advance('W'));
-    EXPECT_EQ(cache->glyph['i'].advance, arial.advance('i'));
-    int w = cache->glyph['W'].advance;
+    EXPECT_EQ(gv_ttf_glyph(cache, 'W')->advance, arial.advance('W'));
+    EXPECT_EQ(gv_ttf_glyph(cache, 'i')->advance, arial.advance('i'));
+    int w = gv_ttf_glyph(cache, 'W')->advance;
     for (std::string d : {std::string("times.ttf"), std::string(", 20"), std::string("times.ttf, 0"),
                           std::string(300, 'a') + "times.ttf, 20"})
         gv_font_desc_set(d.c_str());
-    EXPECT_EQ(cache->glyph['W'].advance, w);
+    EXPECT_EQ(gv_ttf_glyph(cache, 'W')->advance, w);
     std::string deep(PATH_MAX - 4, 'x');
     EXPECT_EQ(gv_ttf_open(cache_of(c), deep.c_str(), 12, 3.78, 3.78), 0);
     EXPECT_EQ(gv_ttf_open(cache_of(c), (deep + deep).c_str(), 12, 3.78, 3.78), 0);
-    EXPECT_EQ(cache->glyph['W'].advance, w);
+    EXPECT_EQ(gv_ttf_glyph(cache, 'W')->advance, w);
 }
 
 // A file that is found but FreeType cannot open counts as found and changes nothing.
@@ -255,9 +255,9 @@ TEST(Ttf, FreeTypeFailureLeavesTheCacheAlone) {
     GvGlyphCache *cache = cache_of(c);
     std::string bad = testing::TempDir() + "notafont.ttf";
     std::ofstream(bad) << "this is not a font";
-    int adv = cache->glyph['A'].advance;
+    int adv = gv_ttf_glyph(cache, 'A')->advance;
     EXPECT_NE(gv_ttf_open(cache, bad.c_str(), 12, 3.78, 3.78), 0);
-    EXPECT_EQ(cache->glyph['A'].advance, adv);
+    EXPECT_EQ(gv_ttf_glyph(cache, 'A')->advance, adv);
     EXPECT_EQ(cache->no_font, 0);
 }
 
@@ -293,6 +293,106 @@ TEST(Ttf, SimulatedTextOnAnotherDriver) {
         }
     EXPECT_GT(inked, 0);
     gv_canvas_kill(other);
+}
+
+int rendered(const GvGlyphCache *cache) {
+    int n = 0;
+    for (const GvGlyph &g : cache->glyph) n += g.present;
+    return n;
+}
+
+// A size beyond the largest em draws at that em (768 points at 96 dpi), the record keeping the
+// size asked for. A font change makes no glyph; a drawing makes the metrics of its text and
+// renders only the glyphs that reach into the canvas.
+TEST(Ttf, LargeSizesDrawAtTheLargestEmAndGlyphsOnTheirFirstDrawing) {
+    RgbCanvas c(200, 200);
+    gv_bg_opacity_set(GV_BG_TRANSPARENT);
+    gv_fg_color_set(0x000000);
+    GvGlyphCache *cache = cache_of(c);
+    FtRef ref(kLib + "LiberationSans-Regular.ttf", 768, 96);
+    ASSERT_EQ(ref.face->size->metrics.y_ppem, GV_TTF_EM_MAX);
+    int line, asc, desc;
+    ref.header(&line, &asc, &desc);
+    for (int size : {4000, 2000000000}) {
+        SCOPED_TRACE(size);
+        c.clear();
+        gv_font_set(GV_FACE_HELVETICA, GV_STYLE_PLAIN, size);
+        int face, style, got;
+        gv_font_get(&face, &style, &got);
+        EXPECT_EQ(got, size);
+        EXPECT_EQ(cache->line_height, line);
+        EXPECT_EQ(cache->ascent, asc);
+        for (const GvGlyph &g : cache->glyph) ASSERT_EQ(g.made, 0);
+        gv_text_draw(-100, 20, "Hello");
+        EXPECT_EQ(c.mask(), ref.ink("Hello", -100, 20, c.width, c.height));
+        EXPECT_GT(c.inked(), 1000);
+        for (unsigned char ch : std::string("Hello")) EXPECT_EQ(cache->glyph[ch].made, 1);
+        EXPECT_EQ(gv_ttf_glyph(cache, 'H')->advance, ref.advance('H'));
+        EXPECT_EQ(cache->glyph['H'].present, 1);
+        EXPECT_EQ(cache->glyph['o'].present, 0); // beyond the right edge
+    }
+}
+
+// Past the cache's bytes the other bitmaps are released: every glyph of a font at the largest
+// em, drawn one by one, keeps the cache within them, and a released glyph drawn again is
+// rendered anew, the same.
+TEST(Ttf, BitmapsStayWithinTheCacheBytes) {
+    RgbCanvas c(1100, 1100);
+    gv_bg_opacity_set(GV_BG_TRANSPARENT);
+    gv_fg_color_set(0x000000);
+    gv_font_set(GV_FACE_TIMES, GV_STYLE_PLAIN, 768);
+    GvGlyphCache *cache = cache_of(c);
+    int inked = 0;
+    for (int code = 33; code < 256; ++code) {
+        const char text[2] = {char(code), 0};
+        gv_text_draw(50, 300, text);
+        inked += cache->glyph[code].present;
+        ASSERT_LE(cache->bytes, GV_TTF_CACHE_BYTES) << code;
+    }
+    EXPECT_GT(inked, 150);
+    EXPECT_LT(rendered(cache), inked);
+    ASSERT_EQ(cache->glyph['&'].present, 0);
+    c.clear();
+    gv_text_draw(50, 300, "&");
+    FtRef ref(kLib + "LiberationSerif-Regular.ttf", 768, 96);
+    EXPECT_EQ(c.mask(), ref.ink("&", 50, 300, c.width, c.height));
+    EXPECT_EQ(cache->glyph['&'].present, 1);
+}
+
+// Fonts found by fuzzing, drawn with every code at a small and the largest size: no glyph's
+// bitmap is wider or taller than two ems and a few pixels. The glyph of +-16000 units (1000 ems)
+// has no ink and keeps its advance; its 10-unit neighbour draws its square.
+TEST(Ttf, FuzzedFontsKeepGlyphsWithinTwoEms) {
+    RgbCanvas c(64, 48);
+    gv_bg_opacity_set(GV_BG_TRANSPARENT);
+    gv_fg_color_set(0x000000);
+    GvGlyphCache *cache = cache_of(c);
+    std::string all;
+    for (int code = 1; code < 256; ++code) all += char(code);
+    const std::string dir = GV_TEST_SOURCE_DIR "/fuzz_corpus/ttf/";
+    for (const char *name : {"ttf-huge-glyph.ttf", "ttf-glyph-boxes-2GB.ttf",
+                             "ttf-glyph-boxes-9GB.ttf", "ttf-glyph-boxes-hang.ttf"})
+        for (int size : {12, 2000}) {
+            SCOPED_TRACE(std::string(name) + " " + std::to_string(size));
+            gv_font_desc_set((dir + name + ", " + std::to_string(size)).c_str());
+            ASSERT_EQ(cache->no_font, 0);
+            for (int x = -2000; x < 64; x += 40) gv_text_draw(x, 20, all.c_str());
+            int em = size == 12 ? 16 : GV_TTF_EM_MAX, w = 0, h = 0;
+            gv_text_extent_get(all.c_str(), &w, &h);
+            EXPECT_LE(w, 255 * (2 * em + 8));
+            EXPECT_LE(cache->line_height, 2 * em + 8);
+            for (const GvGlyph &g : cache->glyph) {
+                EXPECT_LE(g.width, 2 * em + 8 + 3);
+                EXPECT_LE(g.height, 2 * em + 8);
+            }
+        }
+    gv_font_desc_set((dir + "ttf-huge-glyph.ttf, 12").c_str());
+    c.clear();
+    gv_text_draw(10, 20, "AB");
+    EXPECT_EQ(gv_ttf_glyph(cache, 'A')->advance, 10);
+    EXPECT_EQ(cache->glyph['A'].width, 0);
+    EXPECT_EQ(cache->glyph['B'].present, 1);
+    EXPECT_EQ(c.inked(), 10 * 10);
 }
 
 // With GVDIR unset and no fonts folder the default font is not found: text draws nothing,

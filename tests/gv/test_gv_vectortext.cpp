@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -191,6 +192,31 @@ TEST_F(VText, FontFileFoundInGvdirAndLoadedOnce) {
     EXPECT_STREQ(vt->file_name, "");
 }
 
+// Sums of advances over long texts and pens far beyond the int range: extents and pixel
+// vertices stop at the int range's edge, world extents keep the whole sum.
+TEST_F(VText, LongTextsAndLargeScalesStayWithinInts) {
+    font_file("wide.vf", "x\n1 1 0 0\n65 32767 0 2\nm 0 0\nl 1 1\n");
+    ASSERT_NE(gv_vfont_select("wide.vf"), nullptr);
+    std::string text(70000, 'A'); // 70000 x 32768 units
+    int w = 0, h = 0;
+    gv_vtext_extent_get(text.c_str(), &w, &h);
+    EXPECT_EQ(w, INT_MAX);
+    EXPECT_EQ(h, 1);
+    double ww = 0;
+    gv_wd_vtext_extent_get(text.c_str(), &ww, nullptr);
+    EXPECT_DOUBLE_EQ(ww, 70000.0 * 32768);
+    gv_vchar_size_set(100000); // 3.3e9 pixels an advance
+    gv_vtext_line_draw(0, 0, "AAA");
+    EXPECT_EQ(strokes(), (std::vector<std::string>{"0,0 100000,100000", "2147483647,0 2147483647,100000",
+                                                   "2147483647,0 2147483647,100000"}));
+    int c[8];
+    gv_vtext_bounds_get(0, 0, "AAA", c);
+    EXPECT_EQ(std::vector<int>(c, c + 8), (std::vector<int>{0, 0, INT_MAX, 0, INT_MAX, 100000, 0, 100000}));
+    EXPECT_EQ(gv_vchar_size_set(-1), 100000);
+    gv_wd_vchar_size_set(-1e300); // a height beyond the int range on the pixel side
+    EXPECT_EQ(gv_vchar_size_set(-1), INT_MIN);
+}
+
 // Malformed files fail the parse: the built-in font stays, nothing of the file is drawn.
 TEST_F(VText, MalformedFontFilesFail) {
     const char *bad[] = {
@@ -201,6 +227,13 @@ TEST_F(VText, MalformedFontFilesFail) {
         "x\n0 10 5 -2\n65 10 5 1\nm 1 1\n",         // zero cell height
         "x\n10 10 5 -2\n65 10 5 3\nm 1 1\nl 2\n",   // point line cut short
         "name only\n",                              // no metrics
+        "big\n10 10 5 -2\n65 2147483647 5 1\nm 1 1\n", // advance beyond 32767 units
+        "x\n10 10 5 -2\n65 10 -40000 1\nm 1 1\n",      // centre beyond
+        "x\n2147483647 0 0 -5\n65 1 0 1\nm 1 1\n",     // cell height beyond
+        "x\n10 10 5 -32768\n65 1 0 1\nm 1 1\n",        // bottom beyond
+        "x\n1 1 1 0\n65 500000000 0 1\nm 1 1\n",       // a pen of 5e8 units
+        "x\n10 10 5 -2\n65 10 5 1\nm 128 1\n",         // point beyond a signed byte
+        "x\n10 10 5 -2\n65 10 5 1\nm 1 -129\n",
     };
     int n = 0;
     for (const char *text : bad) {
@@ -211,6 +244,9 @@ TEST_F(VText, MalformedFontFilesFail) {
         gv_vtext_line_draw(0, 0, "A");
         EXPECT_EQ(strokes(), (std::vector<std::string>{"16,0 8,21 0,0", "3,7 13,7"})) << name;
     }
+    // The limits themselves are sound.
+    font_file("edge.vf", "x\n32767 32767 -32767 -32767\n65 32767 -32767 1\nm -128 127\n");
+    EXPECT_NE(gv_vfont_select("edge.vf"), nullptr);
     // A file name longer than the state holds fails cleanly.
     EXPECT_EQ(gv_vfont_select(std::string(2000, 'f').c_str()), nullptr);
     // A name line longer than 255 characters is cut.

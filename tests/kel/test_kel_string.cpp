@@ -38,6 +38,10 @@ TEST_F(KelTest, InterningGivesOneRecordPerByteSequence) {
     KelString *empty = kel_string_intern(state, "", 0);
     EXPECT_EQ(empty->length, 0u);
     EXPECT_EQ(kel_string_text(empty)[0], '\0');
+    // No bytes are the empty text.
+    EXPECT_EQ(kel_string_intern(state, nullptr, 0), empty);
+    kel_string_push_length(state, nullptr, 0);
+    EXPECT_STREQ(kel_string_get(state, -1), "");
     EXPECT_EQ(kel_string_text(a)[3], '\0');
     EXPECT_EQ(kel_string_intern_c(state, "a"), kel_string_intern(state, "a", 1));
 }

@@ -67,6 +67,7 @@ TEST_F(KelTagTest, RefusalMessages) {
         {1, "ge", "event `ge' is deprecated"},
         {1, "bogus", "`bogus' is not a valid event name"},
         {99, "bogus", "`bogus' is not a valid event name"},
+        {1, nullptr, "`' is not a valid event name"}, // no name is the empty one
     };
     for (auto c : cases) {
         EXPECT_EQ(method_set(c.tag, c.event), KEL_STATUS_RUNTIME) << c.event;

@@ -257,6 +257,40 @@ TEST_F(ZanLayoutTest, ADialogTakesWhatItsContentsNeedWhereNoSizeIsGiven) {
     zan_element_destroy(dialog);
 }
 
+// Sizes, gaps and margins beyond 2^20 pixels are taken as 2^20, and so are the sums of a box:
+// a dialog of such boxes lays out without overflow, its boxes within a few times that.
+TEST_F(ZanLayoutTest, HugeSizesGapsAndMarginsAreBounded) {
+    const int big = 1 << 20;
+    const struct {
+        const char *box, *label; // attribute lists of the hbox and of each of its three labels
+        int natural_w, natural_h;
+    } cases[] = {
+        {"", "SIZE=999999999x999999999", big, big},
+        {"", "RASTERSIZE=2147483647x-2147483648", big, 0},
+        {"GAP=2000000000", "RASTERSIZE=10x10", big, 10},
+        {"MARGIN=2000000000x2000000000", "RASTERSIZE=10x10", big, big},
+        {"MARGIN=-2000000000x-2000000000, GAP=-2000000000", "RASTERSIZE=10x10", 0, 0},
+        {"RASTERSIZE=2147483647x5", "SIZE=400000x400000", big, 400000 * 13 / 8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " / " + c.label);
+        ZanElement *labels[3];
+        for (ZanElement *&label : labels) label = zan_attr_list_set(zan_label_new(nullptr), c.label);
+        ZanElement *hbox = zan_attr_list_set(zan_hbox_new(labels[0], labels[1], labels[2], nullptr), c.box);
+        ZanElement *dialog = zan_dialog_new(zan_vbox_new(hbox, zan_frame_new(zan_fill_new()), nullptr));
+        zan_attr_list_set(dialog, c.box);
+        zan_layout_refresh(dialog);
+        EXPECT_EQ(hbox->natural_w, c.natural_w);
+        EXPECT_EQ(hbox->natural_h, c.natural_h);
+        for (ZanElement *e : {dialog, hbox, labels[0], labels[1], labels[2]})
+            for (int v : {e->pos_x, e->pos_y, e->current_w, e->current_h}) {
+                EXPECT_LE(v, 4 * big);
+                EXPECT_GE(v, -4 * big);
+            }
+        zan_element_destroy(dialog);
+    }
+}
+
 TEST_F(ZanLayoutTest, RadioAndClassElementsTakePartInTheLayout) {
     ZanElement *toggles =
         zan_vbox_new(zan_toggle_new("ab", nullptr), zan_toggle_new("c", nullptr), nullptr);

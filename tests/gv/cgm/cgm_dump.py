@@ -4,9 +4,6 @@ Binary files: header words, short and long forms, partitions, pad bytes, the
 metafile-defaults element's nested elements, BEGMF first and ENDMF last.
 Clear-text files: statements end with a semicolon outside strings, each names a
 known element, BEGMF first and ENDMF last. Prints one line per file and a count.
-
-With --strip CLASS/ID,... SOURCE TARGET it copies a binary file without those
-top-level elements instead (the peer test's copies for a reader that refuses them).
 """
 import os
 import re
@@ -104,32 +101,6 @@ def check_text(text):
     return len(names)
 
 
-def encode(cls, eid, params):
-    n = len(params)
-    out = bytearray()
-    out += bytes([(cls << 4) | (eid >> 3), ((eid & 7) << 5) | min(n, 31)])
-    if n >= 31:
-        for at in range(0, max(n, 1), 32766):
-            piece = params[at:at + 32766]
-            more = 0x8000 if at + 32766 < n else 0
-            out += bytes([(len(piece) | more) >> 8, len(piece) & 0xFF]) + piece
-    else:
-        out += params
-    if n % 2:
-        out.append(0)
-    return bytes(out)
-
-
-def strip(which, source, target):
-    drop = {tuple(int(v) for v in item.split("/")) for item in which.split(",")}
-    with open(source, "rb") as f:
-        data = f.read()
-    kept = [encode(c, i, p) for c, i, p in elements(data, 0, len(data)) if (c, i) not in drop]
-    with open(target, "wb") as f:
-        f.write(b"".join(kept))
-    return 0
-
-
 def main(directory):
     passed = failed = 0
     for name in sorted(os.listdir(directory)):
@@ -151,6 +122,4 @@ def main(directory):
 
 
 if __name__ == "__main__":
-    if sys.argv[1] == "--strip":
-        sys.exit(strip(sys.argv[2], sys.argv[3], sys.argv[4]))
     sys.exit(main(sys.argv[1]))

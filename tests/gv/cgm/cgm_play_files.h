@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -46,3 +48,19 @@ struct CgmTempFile {
     }
     ~CgmTempFile() { std::remove(path.c_str()); }
 };
+
+// The resident memory in kB the work adds at its peak, by the kernel's high-water mark, which
+// is reset to the current size first.
+inline long cgm_peak_growth_kb(const std::function<void()> &work)
+{
+    auto status = [](const char *key) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+        return -1L;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";
+    long before = status("VmRSS:");
+    work();
+    return status("VmHWM:") - before;
+}

@@ -1,8 +1,11 @@
 // Fuzz target of the metafile player: each input is played onto a small RGB canvas. Built
 // twice: with CGM_FUZZ_BINARY every input is a binary metafile (the begin-metafile word is
 // put in front when missing), without it inputs that would be read as binary are passed by.
+// The text paths draw with the fonts of the folder GVDIR names (run_fuzz.sh makes one): without
+// them the target refuses to run.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -12,6 +15,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     static GvCanvasHandle canvas = [] {
+        const char *dir = std::getenv("GVDIR");
+        FILE *font = dir ? std::fopen((std::string(dir) + "/arial.ttf").c_str(), "rb") : nullptr;
+        if (!font) {
+            std::fprintf(stderr, "fuzz_cgm_play: no fonts in GVDIR\n");
+            std::abort();
+        }
+        std::fclose(font);
         GvCanvasHandle c = gv_canvas_create_fmt(gv_rgb_driver_get(), "%dx%d", 64, 48);
         gv_canvas_activate(c);
         return c;

@@ -15,6 +15,17 @@ fuzz_seed=1801
 fuzz_runs=20000
 fuzz_limits="-timeout=10 -rss_limit_mb=512 -malloc_limit_mb=256 -max_len=65536"
 export ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1
+# The text paths need fonts: the file names the TrueType text looks for, linked to Debian's
+# fonts-liberation as for the tests (tests/gv/CMakeLists.txt).
+GVDIR=$(mktemp -d)
+export GVDIR
+trap 'rm -rf "$GVDIR"' EXIT
+for pair in cour:Mono times:Serif arial:Sans; do
+    for style in :Regular bd:Bold i:Italic bi:BoldItalic; do
+        ln -s "/usr/share/fonts/truetype/liberation/Liberation${pair#*:}-${style#*:}.ttf" \
+            "$GVDIR/${pair%%:*}${style%%:*}.ttf"
+    done
+done
 mkdir -p "$here/fuzz_corpus"
 fuzz_target fuzz_cgm_bin "$here/fuzz_cgm_play.cpp" -DCGM_FUZZ_BINARY "$here/data $here/fuzz_corpus"
 fuzz_target fuzz_cgm_txt "$here/fuzz_cgm_play.cpp" "" "$here/data $here/fuzz_corpus"

@@ -82,8 +82,8 @@ TEST(CgmDriver, HeaderAndFirstPicture)
     std::string t = record("header.txt.cgm", "100x50 -t");
     const char *in_order[] = {
         "MF_VERSION 1;", "MF_DESC\"Gv generated\";", "VDC_TYPE integer;",
-        "INTEGER_PREC -32768 , 32767;", "REAL_PREC -2.14748e+09 , 2.14748e+09 , 9;",
-        "INDEX_PREC -32768 , 32767;", "COLR_PREC 255;", "COLR_INDEX_PREC 255;",
+        "INTEGER_PREC -32768 , 32767;", "REAL_PREC -3.40282e+38 , 3.40282e+38 , 6;",
+        "INDEX_PREC -32768 , 32767;", "COLR_PREC 255;", "COLR_INDEX_PREC 65535;",
         "MAX_COLR_INDEX 255;", "COLR_VALUE_EXT 0 0 0\n               255 255 255;",
         "MF_ELEM_LIST \"drawing_plus  \";", "BEG_MF_DEFAULTS;", "VDC_INTEGER_PREC",
         "INT_STYLE SOLID;", "EDGE_VIS OFF;", "END_MF_DEFAULTS;",
@@ -101,6 +101,51 @@ TEST(CgmDriver, HeaderAndFirstPicture)
         ASSERT_NE(found, std::string::npos);
         at = found;
     }
+}
+
+// Outside readers take the binary header in either reading of the standard: the scale factor
+// (always a float to some, a real of the declared precision to others) has the bytes the
+// declared real precision gives, and the maximum colour index stays positive read as signed.
+TEST(CgmDriver, BinaryHeaderReadsAlikeEverywhere)
+{
+    std::string b = record("header.cgm", "100x50");
+    struct Elem {
+        int cls, id;
+        std::string params;
+    };
+    std::vector<Elem> elems;
+    for (size_t at = 0; at + 2 <= b.size();) {
+        unsigned w = (unsigned char)b[at] << 8 | (unsigned char)b[at + 1];
+        size_t n = w & 31;
+        at += 2;
+        if (n == 31) {
+            n = ((unsigned char)b[at] << 8 | (unsigned char)b[at + 1]) & 0x7FFF;
+            at += 2;
+        }
+        elems.push_back({int(w >> 12), int((w >> 5) & 127), b.substr(at, n)});
+        at += n + n % 2;
+    }
+    auto find = [&](int cls, int id) -> const std::string & {
+        for (const Elem &e : elems)
+            if (e.cls == cls && e.id == id) return e.params;
+        static const std::string none;
+        ADD_FAILURE() << "no element " << cls << "/" << id;
+        return none;
+    };
+    auto word = [](const std::string &p, size_t i) {
+        return int(short((unsigned char)p[i] << 8 | (unsigned char)p[i + 1]));
+    };
+    const std::string &real = find(1, 5);
+    ASSERT_EQ(real.size(), 6u);
+    int form = word(real, 0), bytes = (word(real, 2) + word(real, 4)) / 8;
+    EXPECT_EQ(form, 0) << "floating point";
+    EXPECT_EQ(find(2, 1).size(), size_t(2 + bytes)) << "the scale factor's bytes";
+    const std::string &prec = find(1, 8), &max = find(1, 9);
+    ASSERT_EQ(prec.size(), 2u);
+    ASSERT_EQ(max.size(), size_t(word(prec, 0) / 8));
+    long signed_max = (signed char)max[0];
+    for (size_t i = 1; i < max.size(); i++) signed_max = signed_max * 256 + (unsigned char)max[i];
+    EXPECT_EQ(signed_max, 255);
 }
 
 TEST(CgmDriver, Extents)

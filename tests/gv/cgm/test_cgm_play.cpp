@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <sstream>
 
 #include "gv/cgm/gv_cgm_play.h"
@@ -83,6 +84,105 @@ TEST_F(Play, FitsTheExtentIntoTheTargetAndMapsPoints)
     log = play(bin_picture(B().elem(4, 1, B::pts({0, 0, 100, 100})).bytes), 100, 200);
     EXPECT_EQ(fitted[1], -50);
     EXPECT_EQ(fitted[3], 150);
+}
+
+// Without a VDC extent the default one (0 to 32767, or 0 to 1 for real VDC) fills the target.
+TEST_F(Play, MissingExtentIsTheDefaultFitted)
+{
+    B b;
+    b.elem(0, 1).elem(0, 3, B::str("p")).elem(0, 4).elem(4, 1, B::pts({0, 0, 32767, 16384}));
+    b.elem(0, 5).elem(0, 2);
+    struct Case {
+        std::string file;
+        const char *line;
+    } cases[] = {
+        {b.bytes, "vertices 1 0,0 100,50"},
+        {"BEGMF 'm'; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (32767,16384); ENDPIC; ENDMF;",
+         "vertices 1 0,0 100,50"},
+        {"BEGMF 'm'; VDCTYPE real; BEGPIC 'p'; BEGPICBODY; LINE (0,0) (0.5,1); ENDPIC; ENDMF;",
+         "vertices 1 0,0 50,100"},
+        // A declared extent, in the defaults or in the picture, is the one fitted.
+        {"BEGMF 'm'; BEGMFDEFAULTS; VDCEXT 0 0 200 200; ENDMFDEFAULTS; BEGPIC 'p'; BEGPICBODY;"
+         " LINE (0,0) (200,100); ENDPIC; ENDMF;",
+         "vertices 1 0,0 100,50"},
+    };
+    for (const Case &c : cases) {
+        auto log = play(c.file);
+        EXPECT_TRUE(has(log, c.line)) << c.file << ": " << rec_log_text();
+    }
+}
+
+// The VDC pairs of the arc elements are read with or without parentheses, as points are; the
+// play goes on after them.
+TEST_F(Play, ArcVectorsInParentheses)
+{
+    struct Case {
+        const char *bare, *parens;
+    } cases[] = {
+        {"ARCCTR (50,50) 1 0 0 1 30;", "arcctr (50,50) (1,0) (0,1) 30;"},
+        {"ARCCTR (50,50) -10 0 0 -10 30;", "arcctr (50,50) (-10,0) (0,-10) 30;"},
+        {"INTSTYLE solid; ARCCTRCLOSE (50,50) 1 0 0 1 30 chord;",
+         "INTSTYLE solid; ARCCTRCLOSE (50,50) ( 1 , 0 ) ( 0 , 1 ) 30 chord;"},
+        {"ELLIPARC (50,50) (70,50) (50,60) 1 0 0 1;",
+         "ELLIPARC (50,50) (70,50) (50,60) (1,0) (0,1);"},
+        {"INTSTYLE solid; ELLIPARCCLOSE (50,50) (70,50) (50,60) 1 0 0 1 pie;",
+         "INTSTYLE solid; ELLIPARCCLOSE (50,50) (70,50) (50,60) (1,0) (0,1) pie;"},
+    };
+    for (const Case &c : cases) {
+        std::string after = "\nLINE (1,1) (2,2);\n";
+        auto bare = play(txt_picture(c.bare + after));
+        auto parens = play(txt_picture(c.parens + after));
+        EXPECT_EQ(bare, parens) << c.parens;
+        EXPECT_TRUE(has(parens, "vertices 1 1,1 2,2")) << c.parens << ": " << rec_log_text();
+        EXPECT_GT(parens.size(), 3u);
+    }
+}
+
+// An arc about a centre runs counterclockwise from its start vector to its end vector, across
+// angle 0 when the end vector's angle is the smaller: its segments stay in those quadrants.
+TEST_F(Play, ArcCentreRunsCounterclockwise)
+{
+    struct Case {
+        const char *vectors;
+        bool left, below; // the arc reaches x < 50, y < 50
+    } cases[] = {
+        {"(10,0) (0,10)", false, false},
+        {"(0,-10) (10,0)", false, true},
+        {"(0,10) (-10,0)", true, false},
+        {"(-10,0) (0,10)", true, true},
+    };
+    for (const Case &c : cases) {
+        auto log = play(txt_picture(std::string("ARCCTR (50,50) ") + c.vectors + " 30;\n"));
+        auto lines = starting(log, "line ");
+        ASSERT_FALSE(lines.empty()) << c.vectors;
+        bool left = false, below = false;
+        for (const std::string &l : lines) {
+            int x1, y1, x2, y2;
+            ASSERT_EQ(std::sscanf(l.c_str(), "line %d %d %d %d", &x1, &y1, &x2, &y2), 4) << l;
+            left = left || std::min(x1, x2) < 49;
+            below = below || std::min(y1, y2) < 49;
+        }
+        EXPECT_EQ(left, c.left) << c.vectors << ": " << rec_log_text();
+        EXPECT_EQ(below, c.below) << c.vectors << ": " << rec_log_text();
+    }
+}
+
+// Elements the player does not draw (later versions' POLYBEZIER, HYPERBOLIC_ARC, ...) are
+// passed over in both encodings.
+TEST_F(Play, LaterElementsArePassedOver)
+{
+    B b;
+    b.elem(4, 26, B::s16(1) + B::pts({0, 0, 10, 10, 20, 10, 30, 0})) // POLYBEZIER
+        .elem(4, 22, B::pts({50, 50, 10, 0, 0, 5, 1, 1, 2, 2}))       // HYPERBOLIC_ARC
+        .elem(9, 1, B::s16(0))
+        .elem(4, 1, B::pts({1, 1, 2, 2}));
+    std::string t = "POLYBEZIER 1 (0,0) (10,10) (20,10) (30,0);\n"
+                    "HYPERBARC (50,50) (10,0) (0,5) (1,1) (2,2);\nLINE (1,1) (2,2);\n";
+    for (const std::string &file : {bin_picture(b.bytes), txt_picture(t)}) {
+        auto v = starting(play(file), "vertices");
+        ASSERT_EQ(v.size(), 1u) << rec_log_text();
+        EXPECT_EQ(v[0], "vertices 1 1,1 2,2");
+    }
 }
 
 TEST_F(Play, FullCircleHas34Vertices)
@@ -255,6 +355,47 @@ TEST_F(Play, CellArrayClaimsAreBounded)
     EXPECT_FALSE(has(log, "vertices 1 1,1 2,2")); // a clear-text element that fails ends the play
 }
 
+// A clear-text cell list claims no more cells than the rest of the file could hold: the claim
+// fails before the cells are allocated, and a list that fits still plays.
+TEST_F(Play, ClearTextCellClaimsAreBoundedByTheFile)
+{
+    for (const char *claim : {"CELLARRAY (0,0) (20,10) (20,0) 4096 4096 8 (1,1);\n",
+                              "COLRMODE direct; CELLARRAY (0,0) (20,10) (20,0) 4096 4096 8 "
+                              "(1 2 3, 4 5 6);\n",
+                              "PATTABLE 1 4096 4096 8 (1 1);\n"}) {
+        std::vector<std::string> log;
+        long kb = cgm_peak_growth_kb([&] { log = play(txt_picture(claim)); });
+        EXPECT_LT(kb, 16 * 1024) << claim;
+    }
+    auto log = play(txt_picture("COLRMODE direct; CELLARRAY (0,0) (20,10) (20,0) 2 1 8 "
+                                "(255 0 0, 0 0 255);\n"));
+    EXPECT_TRUE(has(log, "rgb 2 1 0 0 21 11 0 1 0 0")) << rec_log_text();
+}
+
+// The start index of a colour table may be anything a file holds: entries outside the table
+// are dropped and the later elements still play.
+TEST_F(Play, ColourTableStartsAnywhere)
+{
+    auto log = play(txt_picture("COLRTABLE 9223372036854775807 1 2 3 4 5 6;\n"
+                                "COLRTABLE -9223372036854775807 1 2 3;\n"
+                                "COLRTABLE 62 1 1 1 2 2 2 3 3 3;\n"
+                                "COLRTABLE 5 18 52 86;\nLINECOLR 5;\nLINE (1,1) (2,2);\n"
+                                "LINECOLR 63;\nLINE (1,1) (3,3);\n"));
+    EXPECT_TRUE(has(log, "fg 123456")) << rec_log_text();
+    EXPECT_TRUE(has(log, "fg 020202")) << rec_log_text();
+}
+
+// Playing needs a canvas: without an active one the play is refused.
+TEST_F(Play, RefusesWithoutAnActiveCanvas)
+{
+    CgmTempFile file(txt_picture("LINE (1,1) (2,2);\n"));
+    gv_canvas_kill(canvas);
+    canvas = nullptr;
+    ASSERT_EQ(gv_canvas_active_get(), nullptr);
+    EXPECT_EQ(gv_cgm_play(file.path.c_str(), 0, 100, 0, 100), -1);
+    open();
+}
+
 TEST_F(Play, MetafileDefaultsStopAtTheCopyAndAreNotNested)
 {
     // An embedded line claiming 20 bytes of a 12-byte copy; then a nested defaults element.
@@ -299,6 +440,18 @@ TEST_F(Play, CallbackStopsThePlay)
     gv_context_callback_set(gv_cgm_driver_get(), GV_CGM_CB_BEGIN_PICTURE, stop_picture);
     auto log = play(bin_picture(B().elem(4, 1, B::pts({1, 1, 2, 2})).bytes));
     EXPECT_TRUE(starting(log, "vertices").empty());
+}
+
+// A sample element draws the samples it holds, however many the header announces.
+TEST_F(Play, TraceIsAsLongAsItsSamples)
+{
+    std::string body = "GDP -4 (0,0) (0,1) (1,0) (10,0), '1 1 1 0 5 -5 5 3 1048576 0 0 0 0 0 0';\n"
+                       "GDP -5, '0 127 0';\nGDP -5, '';\n";
+    auto log = play(txt_picture(body));
+    auto v = starting(log, "vertices 1");
+    ASSERT_EQ(v.size(), 1u) << rec_log_text();
+    EXPECT_EQ(v[0], "vertices 1 0,0 1,1");
+    EXPECT_EQ(starting(log, "vertices 0").size(), 2u) << rec_log_text();
 }
 
 TEST_F(Play, TraceSampleCountsAndColours)

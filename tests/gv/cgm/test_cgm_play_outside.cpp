@@ -1,6 +1,6 @@
-// Metafiles made by outside writers play to their end on an RGB canvas, and plotutils' pictures
-// agree with its own PNG of the same data. The files are the committed ones in data/, or those
-// in CGM_PLAY_DATA when the peer test has made them anew.
+// Metafiles made by outside writers play to their end on an RGB canvas, and their pictures agree
+// with the making tool's own PNG of the same picture. The files are the committed ones in data/,
+// or those in CGM_PLAY_DATA when the peer test has made them anew.
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -50,30 +50,50 @@ TEST_P(Outside, PlaysToItsEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, Outside,
-                         ::testing::Values("gnuplot.cgm", "plotutils_bin.cgm", "plotutils_txt.cgm",
-                                           "fig2dev.cgm"));
+                         ::testing::Values("gnuplot.cgm", "gnuplot_lines.cgm", "plotutils_bin.cgm",
+                                           "plotutils_txt.cgm", "pic2plot_bin.cgm",
+                                           "pic2plot_txt.cgm", "fig2dev.cgm",
+                                           "fig2dev_arcs.cgm"));
 
-// Played at the size of plotutils' PNG (the page fills both), the ink of the two pictures is
-// compared by plotutils_png_peer.py within a loose tolerance: the fonts differ.
-class PlotutilsPng : public ::testing::TestWithParam<const char *> {};
+struct ToolPng {
+    const char *cgm, *png;
+    int width, height; // the PNG's
+    const char *limits; // other limits of the ink check
+};
 
-TEST_P(PlotutilsPng, InkAgreesWithTheToolsOwnPng)
+// Played at the size of the tool's PNG (the picture fills both), the ink of the two pictures is
+// compared by outside_png_peer.py within a loose tolerance: the fonts differ.
+class OutsidePng : public ::testing::TestWithParam<ToolPng> {};
+
+TEST_P(OutsidePng, InkAgreesWithTheToolsOwnPng)
 {
-    const int size = 570;
-    RgbCanvas canvas(size, size);
+    const ToolPng &t = GetParam();
+    RgbCanvas canvas(t.width, t.height);
     ASSERT_NE(canvas.canvas, nullptr);
     canvas.clear();
-    std::string file = data_dir() + "/" + GetParam() + ".cgm";
-    ASSERT_EQ(gv_cgm_play(file.c_str(), 0, size - 1, 0, size - 1), 0);
+    std::string file = data_dir() + "/" + t.cgm;
+    ASSERT_EQ(gv_cgm_play(file.c_str(), 0, t.width - 1, 0, t.height - 1), 0);
     // The peer test's files made anew get pictures of their own: both tests may run at once.
-    std::string played = std::string(std::getenv("CGM_PLAY_DATA") ? "anew_" : "") + GetParam() +
+    std::string played = std::string(std::getenv("CGM_PLAY_DATA") ? "anew_" : "") + t.cgm +
                          "_played.png";
     ASSERT_TRUE(png_write(played.c_str(), canvas));
-    gv_peer_script_expect(CGM_PLAY_SOURCE_DATA "/../plotutils_png_peer.py " + played + " " +
-                          data_dir() + "/plotutils.png");
+    gv_peer_script_expect(CGM_PLAY_SOURCE_DATA "/../outside_png_peer.py " + played + " " +
+                          data_dir() + "/" + t.png + " " + t.limits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Encodings, PlotutilsPng,
-                         ::testing::Values("plotutils_bin", "plotutils_txt"));
+// pic2plot's spline is a POLYBEZIER, passed over: its ink is missing from the played picture.
+// gnuplot's metafile lines are wider than its PNG's, which lowers the overlap of the masks.
+INSTANTIATE_TEST_SUITE_P(
+    Tools, OutsidePng,
+    ::testing::Values(ToolPng{"plotutils_bin.cgm", "plotutils.png", 570, 570, ""},
+                      ToolPng{"plotutils_txt.cgm", "plotutils.png", 570, 570, ""},
+                      ToolPng{"pic2plot_bin.cgm", "pic2plot.png", 570, 570, ""},
+                      ToolPng{"pic2plot_txt.cgm", "pic2plot.png", 570, 570, ""},
+                      ToolPng{"fig2dev_arcs.cgm", "fig2dev_arcs.png", 405, 205, ""},
+                      ToolPng{"gnuplot_lines.cgm", "gnuplot_lines.png", 693, 500, "iou=0.6"}),
+    [](const ::testing::TestParamInfo<ToolPng> &info) {
+        std::string name = info.param.cgm;
+        return name.substr(0, name.find('.'));
+    });
 
 } // namespace

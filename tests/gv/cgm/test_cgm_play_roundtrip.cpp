@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 
 #include "gv/cgm/gv_cgm_play.h"
+#include "gv/cgm/gv_cgm_play_state.h"
+#include "gv/cgm/gv_cgmw.h"
 #include "tests/gv/cgm/cgm_files.h"
 #include "tests/gv/rgb_canvas.h"
 
@@ -63,5 +66,14 @@ TEST_P(RoundTrip, PlaysBackTheSamePixels)
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, RoundTrip, ::testing::Values("", " -t"));
+
+// The writer's points (as the driver hands them over) and the player's (as it reads VDC) are
+// types of their own in one library: both headers build together.
+TEST(RoundTripTypes, WriterAndPlayerPointsAreDistinct)
+{
+    static_assert(!std::is_same_v<GvCgmwPoint, GvCgmPoint>);
+    EXPECT_EQ(sizeof(GvCgmwPoint::x), sizeof(float));
+    EXPECT_EQ(sizeof(GvCgmPoint::x), sizeof(double));
+}
 
 } // namespace

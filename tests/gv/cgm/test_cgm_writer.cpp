@@ -92,7 +92,7 @@ TEST(CgmBinary, ByteCases)
          {0x54, 0x47, 0x03, 0xFF, 0x00, 0x00, 0x00, 0x00, 0xFF, 0x00}},
         {"cell_array_3x2", [](GvCgmWriter *w) {
              gv_cgmw_colr_mode(w, 1);
-             GvCgmPoint p = {0, 2}, q = {3, 0}, r = {3, 2};
+             GvCgmwPoint p = {0, 2}, q = {3, 0}, r = {3, 2};
              std::vector<GvCgmColr> c(6, GvCgmColr{0, {1, 0.5, 0}});
              gv_cgmw_cell_array(w, &p, &q, &r, 3, 2, 8, c.data());
          },
@@ -211,7 +211,7 @@ TEST(CgmClearText, Forms)
          "MF_ELEM_LIST \"drawing_plus  \";\n"},
         {"colour", [](GvCgmWriter *w) { gv_cgmw_colr_mode(w, 1); gv_cgmw_back_colr(w, 1.0, 0.5, 0); },
          "COLR_MODE direct;\nBACK_COLR 255 127 0;\n"},
-        {"point", [](GvCgmWriter *w) { GvCgmPoint p = {3, -4}; gv_cgmw_line(w, 1, &p); },
+        {"point", [](GvCgmWriter *w) { GvCgmwPoint p = {3, -4}; gv_cgmw_line(w, 1, &p); },
          "LINE\n        ( 3 , -4 );\n"},
     };
     for (const Case &c : cases) {
@@ -249,7 +249,7 @@ TEST(CgmClearText, CellArrayLines)
 {
     std::string t = text_body("cells12x2.txt.cgm", GV_CGM_CLEAR_TEXT, [](GvCgmWriter *w) {
         gv_cgmw_colr_mode(w, 1);
-        GvCgmPoint p = {0, 2}, q = {12, 0}, r = {12, 2};
+        GvCgmwPoint p = {0, 2}, q = {12, 0}, r = {12, 2};
         std::vector<GvCgmColr> c(24, GvCgmColr{0, {1, 1, 1}});
         gv_cgmw_cell_array(w, &p, &q, &r, 12, 2, 8, c.data());
     });

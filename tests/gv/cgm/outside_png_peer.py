@@ -1,13 +1,15 @@
-"""Compares the ink of a metafile played by the player with plotutils' own PNG of the same data.
+"""Compares the ink of a metafile played by the player with the PNG its making tool draws of the
+same picture.
 
-Usage: plotutils_png_peer.py PLAYED.png REFERENCE.png. Both pictures have one size; ink is every
-pixel that differs from the picture's most common colour (the background). The fonts of the two
-differ and a line may fall one pixel apart, so each mask is dilated by RADIUS pixels before the
-other's ink is looked for in it:
+Usage: outside_png_peer.py PLAYED.png REFERENCE.png [NAME=LIMIT ...]. Both pictures have one
+size; ink is every pixel that differs from the picture's most common colour (the background). The
+fonts of the two differ and a line may fall one pixel apart, so each mask is dilated by RADIUS
+pixels before the other's ink is looked for in it:
   precision: the share of the played ink that lies near the reference's ink,
   recall:    the share of the reference's ink that lies near the played ink,
   IoU:       intersection over union of the two dilated masks.
-Prints the three and exits 1 when one is below its limit (or the sizes differ).
+Prints the three and exits 1 when one is below its limit (or the sizes differ). NAME=LIMIT
+sets another limit for one of them.
 """
 import sys
 
@@ -27,6 +29,9 @@ def ink(path):
 
 
 def main():
+    for item in sys.argv[3:]:
+        name, value = item.split("=")
+        LIMITS[name] = float(value)
     played, reference = ink(sys.argv[1]), ink(sys.argv[2])
     if played.shape != reference.shape:
         print("sizes differ:", played.shape, reference.shape)
