@@ -9,7 +9,6 @@
 #include "app/app_data.h"
 #include "app/app_process.h"
 #include "app/app_save.h"
-#include "app/app_source.h"
 #include "app/app_toolbar.h"
 #include "app/app_view.h"
 #include "vy/capture/vy_grabber.h"
@@ -21,14 +20,6 @@
 const char app_about_format[] = "Stelvo 1.3\nBrask/Olmar\n ---------------- \nZan Version %s\n"
                                 "Vy Version %s\n ---------------- \nOpenGL:\n  Vendor: %s\n"
                                 "  Renderer: %s\n  Version: %s\n";
-
-AppData *app_data_of(ZanElement *element) {
-    return zan_win_pointer_attr<AppData *>(zan_attr_get(element, "APP_DATA"));
-}
-
-AppData *app_data_global() {
-    return zan_win_pointer_attr<AppData *>(zan_global_get("APP_DATA"));
-}
 
 namespace {
 

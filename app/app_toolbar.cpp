@@ -15,9 +15,13 @@ ZanElement *app_image_button(ZanElement *button, const char *tip, const char *im
     return button;
 }
 
+// The valuator reports a click on the track, the wheel and the first press of a key through
+// its press and release callbacks and only a drag or a repeated key as a move: the value is
+// taken from all three, so the threshold in use is always the one the thumb shows.
 ZanElement *app_slider(const char *callback) {
     ZanElement *slider = zan_val_new("HORIZONTAL");
-    zan_attr_set(slider, "MOUSEMOVE_CB", callback);
+    for (const char *change : {"MOUSEMOVE_CB", "BUTTON_PRESS_CB", "BUTTON_RELEASE_CB"})
+        zan_attr_set(slider, change, callback);
     return slider;
 }
 
