@@ -6,9 +6,6 @@
 
 namespace {
 
-// U1 .. U5 of the last successful linear stage.
-double U[5];
-
 constexpr double SMALL = 1e-8;
 
 // A rotation entry from the two others of its row. Rounding alone can take 1 - a^2 - b^2 a
@@ -25,13 +22,21 @@ void flip_third_column(double R[9]) {
     R[7] = -R[7];
 }
 
+bool pose_finite(double f, const double T[3], const double R[9]) {
+    bool finite = std::isfinite(f);
+    for (int i = 0; i < 3; ++i) finite = finite && std::isfinite(T[i]);
+    for (int i = 0; i < 9; ++i) finite = finite && std::isfinite(R[i]);
+    return finite;
+}
+
 bool pairs_fit(int n, int max) {
     return n >= 1 && n <= max;
 }
 
 } // namespace
 
-int app_calib_linear(int n, const double *X, const double *Y, const double *x, const double *y) {
+int app_calib_linear(int n, const double *X, const double *Y, const double *x, const double *y,
+                     double U[5]) {
     if (!pairs_fit(n, APP_CALIB_LINEAR_MAX)) return 0;
     double a[APP_CALIB_LINEAR_MAX][APP_LSQ_COLUMNS], b[APP_CALIB_LINEAR_MAX];
     for (int i = 0; i < n; ++i) {
@@ -48,7 +53,7 @@ int app_calib_linear(int n, const double *X, const double *Y, const double *x, c
 }
 
 void app_calib_scale(int n, const double *X, const double *Y, const double *x, const double *y,
-                     double T[3]) {
+                     const double U[5], double T[3]) {
     const double u1 = U[0], u2 = U[1], u3 = U[2], u4 = U[3], u5 = U[4];
     auto small = [](double v) { return std::fabs(v) < SMALL; };
     double ty2;
@@ -83,7 +88,7 @@ void app_calib_scale(int n, const double *X, const double *Y, const double *x, c
     T[1] = ty;
 }
 
-void app_calib_rotation(const double T[3], double R[9]) {
+void app_calib_rotation(const double U[5], const double T[3], double R[9]) {
     const double ty = T[1];
     R[0] = U[0] * ty;
     R[1] = U[1] * ty;
@@ -116,18 +121,31 @@ int app_calib_focal(int n, const double *X, const double *Y, const double *x, co
     return 1;
 }
 
+namespace {
+
+// Linear, scale, rotation and focal stages: 0 when the linear or the focal stage fails.
+int calib_stages(int n, const double *X, const double *Y, const double *x, const double *y,
+                 double *f, double T[3], double R[9]) {
+    double U[5];
+    if (n > APP_CALIB_PAIRS_MAX || !app_calib_linear(n, X, Y, x, y, U)) return 0;
+    app_calib_scale(n, X, Y, x, y, U, T);
+    app_calib_rotation(U, T, R);
+    return app_calib_focal(n, X, Y, x, y, f, T, R);
+}
+
+} // namespace
+
 int app_calib_coplanar(int n, const double *X, const double *Y, const double *x, const double *y,
                        double *f, double T[3], double R[9]) {
-    if (n > APP_CALIB_PAIRS_MAX || !app_calib_linear(n, X, Y, x, y)) return 0;
-    app_calib_scale(n, X, Y, x, y, T);
-    app_calib_rotation(T, R);
-    if (!app_calib_focal(n, X, Y, x, y, f, T, R)) return 0;
+    if (!calib_stages(n, X, Y, x, y, f, T, R)) return 0;
     if (*f < 0) {
         // The rotation stage chose the wrong sign for the third column.
         flip_third_column(R);
         app_calib_focal(n, X, Y, x, y, f, T, R);
     }
-    return 1;
+    // Degenerate views (the target facing the camera) leave values that are not numbers, or
+    // a focal length that is no camera's: no pose.
+    return *f > 0 && pose_finite(*f, T, R);
 }
 
 int app_calib_tz(int n, const double *X, const double *Y, const double *x, const double *y,
@@ -148,11 +166,8 @@ int app_calib_tz(int n, const double *X, const double *Y, const double *x, const
 
 int app_calib_refine(int n, const double *X, const double *Y, const double *x, const double *y,
                      double f, double T[3], double R[9]) {
-    if (n > APP_CALIB_PAIRS_MAX || !app_calib_linear(n, X, Y, x, y)) return 0;
-    app_calib_scale(n, X, Y, x, y, T);
-    app_calib_rotation(T, R);
     double own_f;
-    if (!app_calib_focal(n, X, Y, x, y, &own_f, T, R)) return 0;
+    if (!calib_stages(n, X, Y, x, y, &own_f, T, R)) return 0;
     if (own_f < 0) flip_third_column(R);
     return app_calib_tz(n, X, Y, x, y, f, T, R);
 }

@@ -3,7 +3,7 @@
 // relative to the image centre, the focal length f, rotation R (row-major r1 .. r9) and
 // translation T, so that (xc, yc, zc) = R (X, Y, Z) + T projects to (f xc / zc, f yc / zc).
 //
-// The stages share the linear result U = (r1, r2, Tx, r4, r5) / Ty in process-wide state:
+// The stages hand on the linear result U = (r1, r2, Tx, r4, r5) / Ty, which the caller holds:
 // linear writes it, scale and rotation read it. Results are 1 on success, 0 on failure;
 // a failed calibration leaves in f, T and R what the stages wrote before.
 #pragma once
@@ -11,12 +11,14 @@
 constexpr int APP_CALIB_LINEAR_MAX = 128; // point pairs of the linear stage
 constexpr int APP_CALIB_PAIRS_MAX = 64;   // point pairs of the focal and Tz stages
 
+// 1 only with a finite pose and a positive focal length.
 int app_calib_coplanar(int n, const double *X, const double *Y, const double *x, const double *y,
                        double *f, double T[3], double R[9]);
-int app_calib_linear(int n, const double *X, const double *Y, const double *x, const double *y);
+int app_calib_linear(int n, const double *X, const double *Y, const double *x, const double *y,
+                     double U[5]);
 void app_calib_scale(int n, const double *X, const double *Y, const double *x, const double *y,
-                     double T[3]);
-void app_calib_rotation(const double T[3], double R[9]);
+                     const double U[5], double T[3]);
+void app_calib_rotation(const double U[5], const double T[3], double R[9]);
 int app_calib_focal(int n, const double *X, const double *Y, const double *x, const double *y,
                     double *f, double T[3], const double R[9]);
 

@@ -36,6 +36,9 @@ struct AppData {
     // into it until a source of a valid size is set up.
     int frame_width, frame_height;
     int source_sized;
+    // What the play state machine (app/app_play.h) last published: 1 while a source plays
+    // and the frame step is the idle function.
+    int playing;
 };
 
 // The record of the element a callback was called for (through inheritance from the dialog).

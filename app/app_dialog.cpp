@@ -6,10 +6,10 @@
 
 #include <cstdlib>
 
+#include "app/app_callbacks.h"
 #include "app/app_data.h"
 #include "app/app_process.h"
 #include "app/app_save.h"
-#include "app/app_source.h"
 #include "app/app_toolbar.h"
 #include "app/app_view.h"
 #include "vy/capture/vy_grabber.h"
@@ -21,14 +21,6 @@
 const char app_about_format[] = "Stelvo 1.3\nBrask/Olmar\n ---------------- \nZan Version %s\n"
                                 "Vy Version %s\n ---------------- \nOpenGL:\n  Vendor: %s\n"
                                 "  Renderer: %s\n  Version: %s\n";
-
-AppData *app_data_of(ZanElement *element) {
-    return zan_win_pointer_attr<AppData *>(zan_attr_get(element, "APP_DATA"));
-}
-
-AppData *app_data_global() {
-    return zan_win_pointer_attr<AppData *>(zan_global_get("APP_DATA"));
-}
 
 namespace {
 
@@ -65,9 +57,8 @@ int app_dialog_create() {
     ZanElement *toolbar = app_toolbar_create(app);
     app->left_canvas = app_canvas_create("app_left_repaint_cb");
     app->right_canvas = app_canvas_create("app_right_repaint_cb");
-    zan_function_set("app_resize_cb", zan_win_callback(app_resize_cb));
-    zan_function_set("app_left_repaint_cb", zan_win_callback(app_left_repaint_cb));
-    zan_function_set("app_right_repaint_cb", zan_win_callback(app_right_repaint_cb));
+    app_callbacks_set({APP_CALLBACK(app_resize_cb), APP_CALLBACK(app_left_repaint_cb),
+                       APP_CALLBACK(app_right_repaint_cb)});
 
     ZanElement *status_row = app_status_row_create(app);
     ZanElement *canvas_row = zan_hbox_new(app->left_canvas, app->right_canvas, nullptr);
@@ -111,12 +102,9 @@ ZanElement *app_menu_create(AppData *app) {
         zan_submenu_new("File", file), zan_submenu_new("Capture", capture),
         zan_submenu_new("Process", process), zan_submenu_new("Help", help), nullptr);
     zan_handle_set("app_menu", bar);
-    zan_function_set("app_exit_cb", zan_win_callback(app_exit_cb));
-    zan_function_set("app_about_cb", zan_win_callback(app_about_cb));
-    zan_function_set("app_leftvideo_cb", zan_win_callback(app_leftvideo_cb));
-    zan_function_set("app_rightvideo_cb", zan_win_callback(app_rightvideo_cb));
-    zan_function_set("app_leftimage_cb", zan_win_callback(app_leftimage_cb));
-    zan_function_set("app_rightimage_cb", zan_win_callback(app_rightimage_cb));
+    app_callbacks_set({APP_CALLBACK(app_exit_cb), APP_CALLBACK(app_about_cb),
+                       APP_CALLBACK(app_leftvideo_cb), APP_CALLBACK(app_rightvideo_cb),
+                       APP_CALLBACK(app_leftimage_cb), APP_CALLBACK(app_rightimage_cb)});
     return bar;
 }
 

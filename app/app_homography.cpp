@@ -5,12 +5,13 @@
 #include "app/app_solve.h"
 
 int app_homography_solve(double H[9], int n, const double *X, const double *Y, const double *x,
-                         const double *y) {
+                         const double *y, AppHomographySystem *system) {
     if (n < 1 || n > APP_HOMOGRAPHY_PAIRS_MAX) return 0;
     const int unknowns = n + 8;
-    static double normal[APP_GAUSS_COLUMNS][APP_GAUSS_COLUMNS];
-    double rhs[APP_GAUSS_COLUMNS] = {};
+    double(*normal)[APP_GAUSS_COLUMNS] = system->normal;
+    double *rhs = system->rhs;
     for (int r = 0; r < unknowns; ++r) std::fill(normal[r], normal[r] + unknowns, 0.0);
+    std::fill(rhs, rhs + unknowns, 0.0);
     // Equation q of 3n: the rows of x, then of y, then of the scale, pair by pair; every
     // pair but the last has its own scale unknown, the last one's is 1.
     double row[APP_GAUSS_COLUMNS];
@@ -38,9 +39,10 @@ int app_homography_solve(double H[9], int n, const double *X, const double *Y, c
 }
 
 int app_grid_map(int n, const double *X, const double *Y, const double *x, const double *y, int b,
-                 int c, double *grid_X, double *grid_Y, double *grid_x, double *grid_y) {
+                 int c, double *grid_X, double *grid_Y, double *grid_x, double *grid_y,
+                 AppHomographySystem *system) {
     double H[9];
-    if (!app_homography_solve(H, n, X, Y, x, y)) return 0;
+    if (!app_homography_solve(H, n, X, Y, x, y, system)) return 0;
     double x_min = *std::min_element(X, X + n), x_max = *std::max_element(X, X + n);
     double y_min = *std::min_element(Y, Y + n), y_max = *std::max_element(Y, Y + n);
     double dx = (x_max - x_min) / (b - 1), dy = (y_max - y_min) / (c - 1);

@@ -22,8 +22,13 @@ int app_pose_of(const AppTracker *tracker, AppPose *pose, FILE *line, double *ca
         x[i] = double(tracker->corners[i].x - tracker->centre_x);
         y[i] = double(tracker->corners[i].y - tracker->centre_y);
     }
-    app_calib_coplanar(APP_TARGET_CORNERS, app_target_x, app_target_y, x, y, &pose->f, pose->T,
-                       pose->R);
+    // A frame whose calibration fails (near-frontal views do) shows no pose; the tracking of
+    // the next frames is not affected.
+    AppPose next;
+    if (!app_calib_coplanar(APP_TARGET_CORNERS, app_target_x, app_target_y, x, y, &next.f, next.T,
+                            next.R))
+        return -1;
+    *pose = next;
     app_camera_position(cam_x, cam_y, cam_z, pose->T, pose->R);
     app_camera_line_write(line, *cam_x, *cam_y, *cam_z);
     app_modelview_build(pose->T, pose->R, modelview);

@@ -7,7 +7,7 @@
 
 struct AppTracker;
 
-// The last calibration, kept for the whole run: a failed one leaves what its stages wrote.
+// The last successful calibration, kept for the whole run.
 struct AppPose {
     double f = 0;
     double T[3] = {};
@@ -15,7 +15,8 @@ struct AppPose {
 };
 
 // From the process-wide tracker into the process-wide pose, the line on standard error:
-// 0, or -1 (nothing computed or written) when the target is not tracked.
+// 0, or -1 (nothing written, the pose kept) when the target is not tracked or the frame's
+// calibration fails.
 int app_pose_compute(double *cam_x, double *cam_y, double *cam_z, double modelview[16],
                      double projection[16]);
 // The same for a given tracker and pose, the line written to `line`.

@@ -114,7 +114,8 @@ int app_eigen_solve(double a, double b, double c, double *eig1, double *eigv1_x,
         };
         unit(l1, &v1x, &v1y);
         unit(l2, &v2x, &v2y);
-    } else if (std::fabs(a) < EPS) {
+    } else if (std::fabs(a) < EPS || std::fabs(b) > std::fabs(a)) {
+        // Diagonal: the larger eigenvalue is b, along the y axis.
         v1x = 0, v1y = 1, v2x = 1, v2y = 0;
     } else {
         v1x = 1, v1y = 0, v2x = 0, v2y = 1;

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "app/app_data.h"
+#include "app/app_play.h"
 #include "app/app_process.h"
-#include "app/app_save.h"
-#include "app/app_step.h"
 #include "vy/capture/vy_device.h"
 #include "vy/capture/vy_grabber.h"
 #include "vy/vy.h"
@@ -15,14 +14,6 @@
 #include "zan/win/zan_win_util.h"
 
 namespace {
-
-// Recordings that hold frames end with the source or the playback they came from.
-void app_recordings_close(AppData *app) {
-    if (app->right_recording && app->right_written)
-        app_video_close(&app->right_recording, &app->right_written);
-    if (app->left_recording && app->left_written)
-        app_video_close(&app->left_recording, &app->left_written);
-}
 
 // The index picked from count names (name_of(i)), 0 without asking when there is no
 // choice; -1 when cancelled.
@@ -61,24 +52,12 @@ bool app_source_init(AppData *app) {
     app_images_create(width, height);
     // The processed image belonged to the previous source.
     app->processed = nullptr;
-    app_recordings_close(app);
+    app_recordings_end(app);
     return true;
 }
 
 int app_capture_cb(ZanElement *element) {
-    AppData *app = app_data_of(element);
-    bool stopped = false;
-    if (app->input) {
-        app->frame_index = app->frame_index == -1 ? 0 : -1;
-        stopped = app->frame_index == -1;
-    } else if (app->capture && vy_grabber_connect(app->capture, -1) != -1) {
-        int state = !vy_grabber_live(app->capture, -1);
-        if (!vy_grabber_live(app->capture, state))
-            zan_message_show("Error!", "Could not change live state!");
-        stopped = state == 0;
-    }
-    if (stopped) app_recordings_close(app);
-    app_controls_update(app);
+    app_play_toggle(app_data_of(element));
     return ZAN_CB_DEFAULT;
 }
 
@@ -91,12 +70,13 @@ int app_connect_cb(ZanElement *element) {
         app_controls_update(app);
         return ZAN_CB_DEFAULT;
     }
-    if (app->input) {
-        vy_file_close(app->input);
-        app->input = nullptr;
-    }
-    app_source_init(app);
-    return app_capture_cb(element);
+    app_input_close(app);
+    // A device of no usable size does not play: it stops when it was live.
+    if (!app_source_init(app))
+        app_play_stop(app);
+    else
+        app_play_toggle(app);
+    return ZAN_CB_DEFAULT;
 }
 
 int app_configure_cb(ZanElement *element) {
@@ -113,18 +93,15 @@ int app_configure_cb(ZanElement *element) {
         app_controls_update(app);
         return ZAN_CB_DEFAULT;
     }
-    app_source_init(app);
-    if (was_live) vy_grabber_live(app->capture, 1);
+    if (app_source_init(app) && was_live) vy_grabber_live(app->capture, 1);
     app_controls_update(app);
     return ZAN_CB_DEFAULT;
 }
 
 int app_open_cb(ZanElement *element) {
     AppData *app = app_data_of(element);
-    if (app->input) {
-        vy_file_close(app->input);
-        app->input = nullptr;
-    }
+    // Closed before the dialog: a cancelled one leaves no file, and nothing playing.
+    app_input_close(app);
     char path[1024] = ".\\*.*";
     if (zan_file_ask(path, sizeof path) == -1) return ZAN_CB_DEFAULT;
     return app_input_open(element, path);
@@ -132,6 +109,7 @@ int app_open_cb(ZanElement *element) {
 
 int app_input_open(ZanElement *element, const char *path) {
     AppData *app = app_data_of(element);
+    app_input_close(app);
     app->input = vy_file_open(path, nullptr);
     if (!app->input) {
         zan_message_show("Error", "Error reading video file.");
@@ -141,6 +119,9 @@ int app_input_open(ZanElement *element, const char *path) {
     vy_file_info(app->input, nullptr, nullptr, &app->image_count);
     app->frame_index = -1;
     if (app->capture) vy_grabber_disconnect(app->capture);
-    app_source_init(app);
-    return app_capture_cb(element);
+    if (app_source_init(app))
+        app_play_toggle(app);
+    else
+        app_controls_update(app);
+    return ZAN_CB_DEFAULT;
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/app_data.h"
+#include "app/app_play.h"
 #include "app/app_process.h"
 #include "app/app_save.h"
 #include "app/app_view.h"
@@ -79,23 +80,24 @@ void app_palette_expand(unsigned char *buffer, int pixel_count, int step, const 
     }
 }
 
-bool app_frame_read(AppData *app) {
+AppFrameRead app_frame_read(AppData *app) {
     int width = 0, height = 0;
     VyColorMode mode = 0;
     if (vy_file_info_read(app->input, app->frame_index, &width, &height, &mode, nullptr) !=
         VY_ERR_NONE)
-        width = height = 0;
-    if (width != app->frame_width || height != app->frame_height) return false;
+        return APP_FRAME_UNREADABLE;
+    if (width != app->frame_width || height != app->frame_height) return APP_FRAME_OTHER_SIZE;
     // Bytes, packed and bottom row first whatever the file stores: the file layer converts
     // wider samples, alpha, other colour spaces and line order; one-byte spaces stay indices.
-    vy_file_data_read(app->input, app->rgb, 1, VY_PACKED);
+    if (vy_file_data_read(app->input, app->rgb, 1, VY_PACKED) != VY_ERR_NONE)
+        return APP_FRAME_UNREADABLE;
     if (app_is_one_byte(mode)) {
         uint32_t palette[VY_PALETTE_SIZE];
         int count = 0;
         vy_file_palette_get(app->input, palette, &count);
         app_palette_expand(app->rgb, width * height, 3, palette, count);
     }
-    return true;
+    return APP_FRAME_READ;
 }
 
 int app_frame_step() {
@@ -103,23 +105,28 @@ int app_frame_step() {
     // Nothing is read into a buffer that was not sized for the source that plays.
     if (!app || !app->rgb || !app->source_sized) return ZAN_CB_DEFAULT;
     bool fresh = false;
-    if (app->input) {
-        if (app->frame_index < 0 || !app_frame_read(app)) return ZAN_CB_DEFAULT;
+    AppPlayState state = app_play_state(app);
+    if (state == APP_PLAY_FILE_PLAYING) {
+        AppFrameRead read = app_frame_read(app);
+        // A frame that cannot be shown ends playback, with its reason said once.
+        if (read == APP_FRAME_UNREADABLE) app_play_halt(app, "Error", "Error reading video file.");
+        if (read == APP_FRAME_OTHER_SIZE) app_play_halt(app, "Error!", "Invalid image size.");
+        if (read != APP_FRAME_READ) return ZAN_CB_DEFAULT;
         if (++app->frame_index >= app->image_count) app->frame_index = 0;
         fresh = true;
-    } else if (app->capture && vy_grabber_live(app->capture, -1)) {
-        // After a time-out the previous frame is shown again.
-        vy_grabber_frame(app->capture, app->rgb,
-                         size_t(app->frame_width) * size_t(app->frame_height) * 3, VY_PACKED, 1000);
-        fresh = true;
+    } else if (state == APP_PLAY_DEVICE_LIVE) {
+        // After a time-out the previous frame is shown again, but not recorded again.
+        fresh = vy_grabber_frame(app->capture, app->rgb,
+                                 size_t(app->frame_width) * size_t(app->frame_height) * 3,
+                                 VY_PACKED, 1000) == 1;
+    } else {
+        return ZAN_CB_DEFAULT;
     }
-    // The left recording takes the frame even when the capture gave no new one.
-    if (app->left_recording)
+    if (fresh && app->left_recording)
         app_video_frame_write(&app->left_recording, &app->left_written, app->frame_width,
                               app->frame_height, VY_RGB | VY_PACKED, app->rgb);
-    if (!fresh) return ZAN_CB_DEFAULT;
     app->processed = app_frame_process(app->rgb, &app->user1, app->value1);
-    if (app->right_recording && app->processed)
+    if (fresh && app->right_recording && app->processed)
         app_video_frame_write(&app->right_recording, &app->right_written, app->processed->width,
                               app->processed->height, VY_GRAY, app->processed->planes[0]);
     if (app->left_canvas) app_left_repaint_cb(app->left_canvas);
@@ -127,22 +134,4 @@ int app_frame_step() {
     if (app->status_label) app_status_update(app);
     app_frame_counter++;
     return ZAN_CB_DEFAULT;
-}
-
-void app_controls_update(AppData *app) {
-    bool connected = app->capture && vy_grabber_connect(app->capture, -1) != -1;
-    if (!connected && !app->input) {
-        for (ZanElement *control : {app->configure_button, app->capture_toggle,
-                                    app->configure_item, app->start_stop_item})
-            zan_attr_set(control, "ACTIVE", "NO");
-        return;
-    }
-    zan_attr_set(app->capture_toggle, "ACTIVE", "YES");
-    zan_attr_set(app->start_stop_item, "ACTIVE", "YES");
-    zan_attr_set(app->configure_button, "ACTIVE", connected ? "YES" : "NO");
-    zan_attr_set(app->configure_item, "ACTIVE", connected ? "YES" : "NO");
-    bool playing = (app->capture && vy_grabber_live(app->capture, -1)) ||
-                   (app->input && app->frame_index != -1);
-    zan_function_set("zan-idle", playing ? zan_win_callback(app_frame_step) : nullptr);
-    zan_attr_set(app->capture_toggle, "VALUE", playing ? "ON" : "OFF");
 }

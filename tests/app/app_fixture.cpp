@@ -36,10 +36,32 @@ BOOL CALLBACK app_box_find(HWND window, LPARAM found) {
     return TRUE;
 }
 
+int app_file_dialogs = 0;
+
+BOOL CALLBACK app_combo_find(HWND window, LPARAM found) {
+    char name[16] = {};
+    GetClassNameA(window, name, sizeof name);
+    if (std::string(name) != "ComboBox") return TRUE;
+    *reinterpret_cast<bool *>(found) = true;
+    return FALSE;
+}
+
+// The file dialog is a system dialog too, told from a message box by its combo boxes.
+bool app_is_file_dialog(HWND box) {
+    bool found = false;
+    EnumChildWindows(box, app_combo_find, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
 void CALLBACK app_box_tick(HWND, UINT, UINT_PTR, DWORD) {
     HWND box = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), app_box_find, reinterpret_cast<LPARAM>(&box));
     if (!box) return;
+    if (app_is_file_dialog(box)) {
+        app_file_dialogs++;
+        PostMessageA(box, WM_COMMAND, IDCANCEL, 0);
+        return;
+    }
     AppMessage message{app_window_text(box), ""};
     // The message box's text is its static control (the one with the longest text).
     for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
@@ -59,6 +81,18 @@ void app_messages_catch(bool echo) {
     static UINT_PTR timer;
     app_echo = echo;
     if (!timer) timer = SetTimer(nullptr, 0, 20, app_box_tick);
+}
+
+std::vector<std::string> app_messages_take() {
+    app_pump();
+    std::vector<std::string> said;
+    for (const AppMessage &m : app_messages()) said.push_back(m.title + ": " + m.text);
+    app_messages().clear();
+    return said;
+}
+
+int app_file_dialogs_cancelled() {
+    return app_file_dialogs;
 }
 
 std::vector<AppMessage> &app_messages() {

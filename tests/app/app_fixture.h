@@ -15,9 +15,13 @@ struct AppMessage {
 };
 
 // From now on every message box of this thread is read and closed with OK by a timer; echo
-// also writes each on standard error as "message: TITLE: TEXT".
+// also writes each on standard error as "message: TITLE: TEXT". File dialogs are cancelled
+// (and counted, not kept as messages).
 void app_messages_catch(bool echo = false);
 std::vector<AppMessage> &app_messages();
+// The messages so far as "TITLE: TEXT" after the waiting messages are handled; clears them.
+std::vector<std::string> app_messages_take();
+int app_file_dialogs_cancelled();
 
 // What app_main does before its loop: toolkit, extra controls, GL canvas class, icons, AVI,
 // and the main dialog. False when the toolkit cannot be opened.

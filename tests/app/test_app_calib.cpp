@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -177,13 +178,36 @@ TEST(AppCalib, NoisyCornersAtFortyDegrees) {
     EXPECT_LT(errors[errors.size() / 2], 0.02 * target_distance(p));
 }
 
+// Exactly frontal views are degenerate: the focal stage cannot tell the focal length from
+// the distance. Most fail, many of those with values that are not numbers; what is reported
+// as a success is at least a finite camera with a positive focal length.
+TEST(AppCalib, FrontalViewsFailOrGiveAFinitePose) {
+    int failed = 0, succeeded = 0;
+    for (int roll = 0; roll < 360; ++roll)
+        for (double distance : {300.0, 450.0, 600.0}) {
+            SCOPED_TRACE(testing::Message() << "roll " << roll << " distance " << distance);
+            Seen s = seen(target_pose(0, 0, roll, distance, 10, 20, 600));
+            double f = 0, T[3] = {}, R[9] = {};
+            if (!app_calib_coplanar(8, app_target_x, app_target_y, s.x, s.y, &f, T, R)) {
+                failed++;
+                continue;
+            }
+            succeeded++;
+            EXPECT_GT(f, 0);
+            for (double v : T) EXPECT_TRUE(std::isfinite(v));
+            for (double v : R) EXPECT_TRUE(std::isfinite(v));
+        }
+    EXPECT_GT(failed, 1000);
+    EXPECT_GT(succeeded, 0);
+}
+
 TEST(AppCalib, RotationAboutTheOpticalAxisOnly) {
     TargetPose p = target_pose(0, 0, 35, 400, 10, 20, 600);
     Seen s = seen(p);
-    ASSERT_EQ(app_calib_linear(8, app_target_x, app_target_y, s.x, s.y), 1);
-    double T[3] = {}, R[9];
-    app_calib_scale(8, app_target_x, app_target_y, s.x, s.y, T);
-    app_calib_rotation(T, R);
+    double U[5], T[3] = {}, R[9];
+    ASSERT_EQ(app_calib_linear(8, app_target_x, app_target_y, s.x, s.y, U), 1);
+    app_calib_scale(8, app_target_x, app_target_y, s.x, s.y, U, T);
+    app_calib_rotation(U, T, R);
     EXPECT_NEAR(T[1], 20, 1e-9);
     EXPECT_EQ(R[6], R[1] * R[5] - R[2] * R[4]);
     EXPECT_NEAR(R[6], 0, 1e-7);
@@ -194,12 +218,14 @@ TEST(AppCalib, RotationAboutTheOpticalAxisOnly) {
 
 TEST(AppCalib, RefusesMorePairsThanItsArraysHold) {
     std::vector<double> v(129, 1.0);
-    double f, T[3], R[9];
-    EXPECT_EQ(app_calib_linear(129, v.data(), v.data(), v.data(), v.data()), 0);
+    double f, U[5], T[3], R[9];
+    EXPECT_EQ(app_calib_linear(129, v.data(), v.data(), v.data(), v.data(), U), 0);
     EXPECT_EQ(app_calib_coplanar(65, v.data(), v.data(), v.data(), v.data(), &f, T, R), 0);
     EXPECT_EQ(app_calib_tz(65, v.data(), v.data(), v.data(), v.data(), 1, T, R), 0);
     double H[9];
-    EXPECT_EQ(app_homography_solve(H, 130, v.data(), v.data(), v.data(), v.data()), 0);
+    auto system = std::make_unique<AppHomographySystem>();
+    EXPECT_EQ(app_homography_solve(H, 130, v.data(), v.data(), v.data(), v.data(), system.get()),
+              0);
 }
 
 TEST(AppHomography, GridMapsThroughThePlane) {
@@ -207,7 +233,9 @@ TEST(AppHomography, GridMapsThroughThePlane) {
     Seen s = seen(p);
     constexpr int B = 3, C = 4;
     double gX[B * C], gY[B * C], gx[B * C], gy[B * C];
-    ASSERT_EQ(app_grid_map(8, app_target_x, app_target_y, s.x, s.y, B, C, gX, gY, gx, gy), 1);
+    auto system = std::make_unique<AppHomographySystem>();
+    ASSERT_EQ(app_grid_map(8, app_target_x, app_target_y, s.x, s.y, B, C, gX, gY, gx, gy,
+                           system.get()), 1);
     EXPECT_DOUBLE_EQ(gX[0], -87);
     EXPECT_DOUBLE_EQ(gY[0], -68.5);
     EXPECT_DOUBLE_EQ(gX[B * C - 1], 87);

@@ -8,12 +8,14 @@
 
 #include "app/app_data.h"
 #include "app/app_dialog.h"
+#include "app/app_save.h"
 #include "app/app_source.h"
 #include "app/app_step.h"
 #include "tests/vy/capture/capture_fixture.h"
 #include "tools/virtualcam/virtualcam_step.h"
 #include "vy/capture/vy_device.h"
 #include "vy/capture/vy_grabber.h"
+#include "vy/vy.h"
 #include "zan/win/zan_entry.h"
 #include "zan/win/zan_win.h"
 
@@ -39,6 +41,14 @@ class AppCaptureTest : public AppShellTest {
     void SetUp() override {
         camera_settings("counter", "60", "64x48");
         AppShellTest::SetUp();
+    }
+    // Connects the camera in step mode, as "Connect" does; its step request, or null.
+    static VcStepNext stepping_connect() {
+        SetEnvironmentVariableA("STELVO_VIRTUALCAM_STEP", "1");
+        app_connect_cb(app_dialog());
+        SetEnvironmentVariableA("STELVO_VIRTUALCAM_STEP", nullptr);
+        return reinterpret_cast<VcStepNext>(reinterpret_cast<void *>(
+            GetProcAddress(GetModuleHandleA("virtualcam.dll"), VC_STEP_NEXT)));
     }
 };
 
@@ -112,12 +122,8 @@ TEST_F(AppCaptureTest, CameraConnectsGoesLiveDeliversFramesAndStops) {
 // n-th frame asked for is frame n and each frame step shows the one asked for, across a stop.
 TEST_F(AppCaptureTest, StepModeGivesEachFrameStepTheNextFrame) {
     AppData *app = app_record();
-    SetEnvironmentVariableA("STELVO_VIRTUALCAM_STEP", "1");
-    app_connect_cb(app_dialog());
-    SetEnvironmentVariableA("STELVO_VIRTUALCAM_STEP", nullptr);
+    VcStepNext step_next = stepping_connect();
     ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
-    auto step_next = reinterpret_cast<VcStepNext>(reinterpret_cast<void *>(
-        GetProcAddress(GetModuleHandleA("virtualcam.dll"), VC_STEP_NEXT)));
     ASSERT_NE(step_next, nullptr);
     std::vector<unsigned char> frame(vy_grabber_frame_size(64, 48, VY_RGB | VY_PACKED));
     // The first fetch returns at once (its event starts signalled), the second waits.
@@ -137,6 +143,41 @@ TEST_F(AppCaptureTest, StepModeGivesEachFrameStepTheNextFrame) {
     }
     EXPECT_EQ(counts, (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_TRUE(app_messages().empty());
+}
+
+// A step whose fetch times out shows the previous frame again but records nothing: each
+// recording holds exactly the frames the camera delivered.
+TEST_F(AppCaptureTest, RecordingsTakeOnlyFramesFreshlyRead) {
+    AppData *app = app_record();
+    VcStepNext step_next = stepping_connect();
+    ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
+    ASSERT_NE(step_next, nullptr);
+    std::string dir = std::string(getenv("STELVO_BUILD_DIR")) + "/tests/app/";
+    std::string left = dir + "fresh_left.tif", right = dir + "fresh_right.tif";
+    app_video_create(&app->left_recording, left.c_str(), "TIFF");
+    app_video_create(&app->right_recording, right.c_str(), "TIFF");
+    // The first fetch returns at once without a frame (its event starts signalled).
+    app_frame_step();
+    std::vector<uint32_t> shown;
+    for (bool asked : {true, false, true, false, false, true}) {
+        if (asked) {
+            ASSERT_EQ(step_next(5000), 1);
+        }
+        app_frame_step();
+        shown.push_back(counter_at(app->rgb));
+    }
+    EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 1, 1, 2}));
+    app_capture_cb(app->capture_toggle);
+    EXPECT_EQ(app->left_recording, nullptr);
+    EXPECT_EQ(app->right_recording, nullptr);
+    for (const std::string &path : {left, right}) {
+        int count = 0;
+        VyImageFile *file = vy_file_open(path.c_str(), nullptr);
+        ASSERT_NE(file, nullptr) << path;
+        vy_file_info(file, nullptr, nullptr, &count);
+        vy_file_close(file);
+        EXPECT_EQ(count, 3) << path;
+    }
 }
 
 TEST_F(AppCaptureTest, ConfigurationListsTheDialogsAndResizesTheBuffer) {

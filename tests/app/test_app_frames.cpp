@@ -39,7 +39,7 @@ struct Layout {
 
 // Reads image 0 of the file as the frame step does and compares every pixel.
 void expect_upright(AppData *app, Rgb (*picture)(int, int), const std::string &what) {
-    ASSERT_TRUE(app_frame_read(app)) << what;
+    ASSERT_EQ(app_frame_read(app), APP_FRAME_READ) << what;
     for (int y = 0; y < H; y++)
         for (int x = 0; x < W; x++) {
             // Buffer line 0 is the picture's bottom row.
@@ -138,7 +138,7 @@ TEST_F(AppFrames, ImageOfAnotherSizeIsNotRead) {
     FrameReader reader(app_fixture_dir() + "mixed.tif");
     reader.app.frame_index = 2;
     std::fill(reader.buffer.begin(), reader.buffer.end(), 7);
-    EXPECT_FALSE(app_frame_read(&reader.app));
+    EXPECT_EQ(app_frame_read(&reader.app), APP_FRAME_OTHER_SIZE);
     for (unsigned char byte : reader.buffer) ASSERT_EQ(byte, 7);
 }
 

@@ -43,18 +43,27 @@ int literal_refine(const VyRaster *img, int x, int y, int r, int *ox, int *oy) {
 
 TEST(AppEigen, ClosedFormCases) {
     double e1, v1x, v1y, e2, v2x, v2y;
-    // Vertical step edge: c = b = 0.
-    ASSERT_EQ(app_eigen_solve(5, 0, 0, &e1, &v1x, &v1y, &e2, &v2x, &v2y), 0);
-    EXPECT_EQ(e1, 5);
-    EXPECT_EQ(e2, 0);
-    EXPECT_EQ(v1x, 1);
-    EXPECT_EQ(v1y, 0);
-    // Horizontal step edge: a = 0.
-    ASSERT_EQ(app_eigen_solve(0, 7, 0, &e1, &v1x, &v1y, &e2, &v2x, &v2y), 0);
-    EXPECT_EQ(e1, 7);
-    EXPECT_EQ(v1x, 0);
-    EXPECT_EQ(v1y, 1);
-    EXPECT_EQ(v2x, 1);
+    // Diagonal matrices: the eigenvector of the larger magnitude is the axis of its entry.
+    struct Diagonal {
+        double a, b, e1, v1x, v1y, e2, v2x, v2y;
+    } diagonals[] = {
+        {5, 0, 5, 1, 0, 0, 0, 1},     // vertical step edge: c = b = 0
+        {0, 7, 7, 0, 1, 0, 1, 0},     // horizontal step edge: a = 0
+        {2, 5, 5, 0, 1, 2, 1, 0},     // |b| > |a| with a not small: b's axis is y
+        {5, 2, 5, 1, 0, 2, 0, 1},     // |a| > |b|
+        {-6, 3, -6, 1, 0, 3, 0, 1},   // magnitudes, not signs
+        {1, -4, -4, 0, 1, 1, 1, 0},
+    };
+    for (const Diagonal &d : diagonals) {
+        SCOPED_TRACE(testing::Message() << "a " << d.a << " b " << d.b);
+        ASSERT_EQ(app_eigen_solve(d.a, d.b, 0, &e1, &v1x, &v1y, &e2, &v2x, &v2y), 0);
+        EXPECT_EQ(e1, d.e1);
+        EXPECT_EQ(e2, d.e2);
+        EXPECT_EQ(v1x, d.v1x);
+        EXPECT_EQ(v1y, d.v1y);
+        EXPECT_EQ(v2x, d.v2x);
+        EXPECT_EQ(v2y, d.v2y);
+    }
     // [[2, 1], [1, 2]]: 3 along (1, 1), 1 along (-1, 1).
     ASSERT_EQ(app_eigen_solve(2, 2, 1, &e1, &v1x, &v1y, &e2, &v2x, &v2y), 0);
     EXPECT_DOUBLE_EQ(e1, 3);

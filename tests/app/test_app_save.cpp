@@ -48,13 +48,7 @@ class AppSaveTest : public AppShellTest {
             app_frame_step();
         }
     }
-    std::vector<std::string> texts() {
-        app_pump();
-        std::vector<std::string> out;
-        for (const AppMessage &m : app_messages()) out.push_back(m.title + ": " + m.text);
-        app_messages().clear();
-        return out;
-    }
+    std::vector<std::string> texts() { return app_messages_take(); }
     AppData *app = nullptr;
 };
 

@@ -18,6 +18,7 @@
 #include "app/app_view.h"
 #include "vy/vy.h"
 #include "zan/win/zan_win.h"
+#include "zan/win/zan_win_util.h"
 
 namespace {
 
@@ -240,12 +241,64 @@ TEST_F(AppShellTest, FilePlaysInALoopAndRestartsFromTheFirstImage) {
     EXPECT_EQ(red_of_frame(app), 10);
 }
 
-TEST_F(AppShellTest, ImageOfAnotherSizeStallsPlayback) {
+// The third image of mixed.tif has another size: playback stops there, once, with its reason,
+// and the loop no longer calls the step; the last frame read stays shown.
+TEST_F(AppShellTest, ImageOfAnotherSizeStopsPlaybackWithOneMessage) {
     AppData *app = app_record();
     app_input_open(app_dialog(), (app_fixture_dir() + "mixed.tif").c_str());
     for (int k = 0; k < 5; k++) app_frame_step();
-    EXPECT_EQ(app->frame_index, 2);
+    EXPECT_EQ(app->frame_index, -1);
+    EXPECT_EQ(zan_function_get("zan-idle"), nullptr);
+    EXPECT_EQ(attr(app->capture_toggle, "VALUE"), "OFF");
     EXPECT_EQ(red_of_frame(app), 20);
+    ASSERT_EQ(app_messages().size(), 1u);
+    EXPECT_EQ(app_messages()[0].title, "Error!");
+    EXPECT_EQ(app_messages()[0].text, "Invalid image size.");
+    // Started again it plays from the first image up to the same stop.
+    app_capture_cb(app->capture_toggle);
+    EXPECT_NE(zan_function_get("zan-idle"), nullptr);
+    app_frame_step();
+    EXPECT_EQ(red_of_frame(app), 10);
+}
+
+// Every way the valuator moves its thumb reaches the record: a click on the track, the wheel
+// and a key, not only a drag.
+TEST_F(AppShellTest, SlidersTakeTheirValueOnEveryChange) {
+    AppData *app = app_record();
+    std::vector<ZanElement *> tools = children(children(app_dialog()->first_child)[0]);
+    ZanElement *first = tools[8], *second = tools[9];
+    auto value_of = [](ZanElement *slider) {
+        return strtod(zan_attr_get(slider, "VALUE"), nullptr);
+    };
+    struct Input {
+        const char *what;
+        UINT message;
+        WPARAM w;
+        LPARAM l;
+    } inputs[] = {
+        {"click on the track", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(62, 14)},
+        {"release", WM_LBUTTONUP, 0, MAKELPARAM(62, 14)},
+        {"wheel", WM_MOUSEWHEEL, MAKEWPARAM(0, 3 * WHEEL_DELTA), 0},
+        {"key", WM_KEYDOWN, VK_RIGHT, 1},
+        {"key release", WM_KEYUP, VK_RIGHT, 1},
+        {"click near the start", WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(32, 14)},
+        {"release", WM_LBUTTONUP, 0, MAKELPARAM(32, 14)},
+    };
+    double before = app->value1;
+    for (const Input &input : inputs) {
+        SCOPED_TRACE(input.what);
+        SendMessageA(zan_win_window(first), input.message, input.w, input.l);
+        EXPECT_DOUBLE_EQ(app->value1, value_of(first));
+        if (input.message != WM_LBUTTONUP && input.message != WM_KEYUP) {
+            EXPECT_NE(app->value1, before);
+        }
+        before = app->value1;
+    }
+    EXPECT_NEAR(app->value1, 0.2, 0.01);
+    EXPECT_EQ(app->value2, 0);
+    SendMessageA(zan_win_window(second), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(112, 14));
+    SendMessageA(zan_win_window(second), WM_LBUTTONUP, 0, MAKELPARAM(112, 14));
+    EXPECT_EQ(app->value2, 1);
 }
 
 TEST_F(AppShellTest, StatusLineShowsRateOptionsAndValuesOnceASecond) {
@@ -305,6 +358,13 @@ TEST_F(AppShellTest, UnreadableFileAndSizelessSourceAreReported) {
     EXPECT_EQ(app_messages()[1].text, "Invalid image size.");
     EXPECT_EQ(app->rgb, nullptr);
     EXPECT_EQ(app->source_sized, 0);
+    // A source without a buffer does not play: Start says why.
+    EXPECT_EQ(zan_function_get("zan-idle"), nullptr);
+    app_capture_cb(app->capture_toggle);
+    EXPECT_EQ(zan_function_get("zan-idle"), nullptr);
+    EXPECT_EQ(attr(app->capture_toggle, "VALUE"), "OFF");
+    ASSERT_EQ(app_messages().size(), 3u);
+    EXPECT_EQ(app_messages()[2].text, "Invalid image size.");
 }
 
 TEST_F(AppShellTest, ExitReleasesTheRecordAndEndsTheLoop) {

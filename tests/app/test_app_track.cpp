@@ -6,13 +6,16 @@
 #include <cmath>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/app_calib.h"
 #include "app/app_marks.h"
 #include "app/app_pose.h"
 #include "app/app_process.h"
+#include "app/app_target.h"
 #include "app/app_track.h"
 #include "tests/app/support/target_render.h"
 #include "vy/process/vy_process.h"
@@ -64,6 +67,19 @@ class Tracking : public ::testing::Test {
     VyRasterPtr processed_, work_;
     std::vector<unsigned char> rgb_;
 };
+
+// What app_pose_of writes as its camera line, with its result.
+std::string pose_line(const AppTracker *tracker, AppPose *state, int *result, double cam[3],
+                      double mv[16], double proj[16]) {
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    *result = app_pose_of(tracker, state, out, &cam[0], &cam[1], &cam[2], mv, proj);
+    std::fclose(out);
+    std::string line(text, size);
+    std::free(text);
+    return line;
+}
 
 } // namespace
 
@@ -300,14 +316,7 @@ TEST_F(Tracking, CameraLineOncePerPoseWhileTracked) {
     AppPose state;
     double cam[3], mv[16], proj[16];
     auto written = [&](int *result) {
-        char *text = nullptr;
-        size_t size = 0;
-        FILE *out = open_memstream(&text, &size);
-        *result = app_pose_of(&tracker_, &state, out, &cam[0], &cam[1], &cam[2], mv, proj);
-        std::fclose(out);
-        std::string s(text, size);
-        std::free(text);
-        return s;
+        return pose_line(&tracker_, &state, result, cam, mv, proj);
     };
     int result = 0;
     step(pose, 0, 0); // searching: nothing
@@ -329,4 +338,43 @@ TEST_F(Tracking, CameraLineOncePerPoseWhileTracked) {
               0.05 * target_distance(pose));
     EXPECT_EQ(proj[11], -1);
     EXPECT_EQ(mv[15], 1);
+}
+
+// A view facing the target squarely makes the calibration fail (it cannot tell the focal
+// length from the distance): such a frame writes no camera line and keeps the last pose, and
+// the tracking goes on.
+TEST_F(Tracking, FrameWhoseCalibrationFailsShowsNoPose) {
+    AppPose state;
+    double cam[3], mv[16], proj[16];
+    int result = 0;
+    step(aimed(35, 5, 10, 350));
+    ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
+    ASSERT_NE(pose_line(&tracker_, &state, &result, cam, mv, proj), "");
+    const AppPose good = state;
+    // Corners of frontal views at twice the target's size: whole pixels, exactly frontal.
+    for (double roll : {0.0, 90.0, 180.0, 270.0})
+        for (double shift : {10.0, -12.0}) {
+            SCOPED_TRACE(testing::Message() << "roll " << roll << " shift " << shift);
+            TargetPose frontal = target_pose(0, 0, roll, 300, shift, 20, 600);
+            AppTracker t = tracker_;
+            double x[8], y[8], f, T[3], R[9];
+            for (int i = 0; i < 8; ++i) {
+                app_world_to_image(app_target_x[i], app_target_y[i], 0, &x[i], &y[i], frontal.f,
+                                   frontal.T, frontal.R);
+                x[i] = std::round(x[i]);
+                y[i] = std::round(y[i]);
+                t.corners[i] = {t.centre_x + int(x[i]), t.centre_y + int(y[i])};
+            }
+            ASSERT_EQ(app_calib_coplanar(8, app_target_x, app_target_y, x, y, &f, T, R), 0);
+            EXPECT_EQ(pose_line(&t, &state, &result, cam, mv, proj), "");
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(t.state, APP_TRACK_TRACKING);
+            EXPECT_EQ(state.f, good.f);
+            for (int i = 0; i < 3; ++i) EXPECT_EQ(state.T[i], good.T[i]);
+            for (int i = 0; i < 9; ++i) EXPECT_EQ(state.R[i], good.R[i]);
+        }
+    step(aimed(33, 5, 10, 350));
+    EXPECT_EQ(tracker_.state, APP_TRACK_TRACKING);
+    EXPECT_NE(pose_line(&tracker_, &state, &result, cam, mv, proj), "");
+    EXPECT_EQ(result, 0);
 }
