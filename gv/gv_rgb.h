@@ -56,9 +56,9 @@ template <typename F> void gv_rgb_by_mode(int mode, F f) {
 int gv_rgb_planes_alloc(int w, int h, unsigned char **r, unsigned char **g, unsigned char **b);
 void gv_rgb_row_combine(unsigned char *d, const unsigned char *c, int n, int mode);
 
-// A one-byte-per-pixel mask (a glyph) combined in the foreground colour into planes w x h at
-// (x, y), mask row 0 on plane row y; only the pixels on the planes are visited, the clip
-// window does not apply.
+// A 1-bit mask (a glyph: rows of (mw + 7) / 8 bytes, bits from 0x80 leftwards) combined in the
+// foreground colour into planes w x h at (x, y), mask row 0 on plane row y; only the pixels on
+// the planes are visited, the clip window does not apply.
 void gv_rgb_mask_blit(int mw, int mh, const unsigned char *mask, int x, int y, int w, int h,
                       unsigned char *r, unsigned char *g, unsigned char *b);
 // The driver's text slot: TrueType glyphs from the canvas's glyph cache.

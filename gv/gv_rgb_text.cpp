@@ -46,10 +46,10 @@ void gv_rgb_mask_blit(int mw, int mh, const unsigned char *mask, int x, int y, i
     int r0 = std::max(0, -y), r1 = std::min(mh, h - y);
     gv_rgb_by_mode(rec->combine_mode, [&](auto op) {
         for (int row = r0; row < r1; ++row) {
-            const unsigned char *m = mask + size_t(row) * mw;
+            const unsigned char *m = mask + size_t(row) * size_t((mw + 7) / 8);
             size_t off = size_t(y + row) * w + size_t(x);
             for (int c = c0; c < c1; ++c) {
-                if (!m[c]) continue;
+                if (!(m[c >> 3] & (0x80 >> (c & 7)))) continue;
                 r[off + c] = op(r[off + c], comp[0]);
                 g[off + c] = op(g[off + c], comp[1]);
                 b[off + c] = op(b[off + c], comp[2]);

@@ -1,6 +1,6 @@
 // The TrueType glyph cache: finding a font file, rasterising its glyphs through FreeType into
-// byte bitmaps as they are first used, and the font slots that load, measure and describe fonts
-// from it.
+// 1-bit bitmaps as they are first drawn, and the font slots that load, measure and describe
+// fonts from it.
 #include "gv/gv_ttf.h"
 
 #include <ft2build.h>
@@ -23,12 +23,13 @@ const char *(*gv_fontdir_system_hook)() = nullptr;
 struct GvTtfFace {
     FT_Library lib;
     FT_Face face;
-    FT_StreamRec stream; // the file, read as FreeType asks
-    int mapped;  // a usable character map is selected
+    FT_StreamRec stream; // reads file as FreeType asks
+    FILE *file;
+    unsigned long file_pos; // where the next read of file starts
+    FT_UInt index[256];      // each code's glyph
+    unsigned char entry[256]; // the first code of the same glyph: codes share its entry
     int gap;     // rows of the line height beyond ascent - descent
     int span;    // pixels a glyph may reach from its origin each way
-    unsigned char *scratch; // the 1-bit rendering of the glyph being made
-    size_t scratch_size;
 };
 
 namespace {
@@ -87,7 +88,6 @@ int charmap_select(FT_Face face) {
 void face_close(GvTtfFace *t) {
     if (!t) return;
     FT_Done_FreeType(t->lib); // releases the face, its sizes and its stream with it
-    std::free(t->scratch);
     std::free(t);
 }
 
@@ -95,13 +95,23 @@ void face_close(GvTtfFace *t) {
 // rewritten meanwhile then gives read errors, never a fault.
 unsigned long stream_read(FT_Stream stream, unsigned long offset, unsigned char *buffer,
                           unsigned long count) {
-    auto *f = static_cast<FILE *>(stream->descriptor.pointer);
-    if (offset > (unsigned long)LONG_MAX || std::fseek(f, long(offset), SEEK_SET)) return count ? 0 : 1;
-    return count ? (unsigned long)std::fread(buffer, 1, count, f) : 0;
+    auto *t = static_cast<GvTtfFace *>(stream->descriptor.pointer);
+    if (offset != t->file_pos) { // reads in sequence keep stdio's buffer
+        if (offset > (unsigned long)LONG_MAX || std::fseek(t->file, long(offset), SEEK_SET)) {
+            t->file_pos = ULONG_MAX;
+            return count ? 0 : 1;
+        }
+        t->file_pos = offset;
+    }
+    size_t n = count ? std::fread(buffer, 1, count, t->file) : 0;
+    t->file_pos += n;
+    return n;
 }
 
 void stream_close(FT_Stream stream) {
-    std::fclose(static_cast<FILE *>(stream->descriptor.pointer));
+    auto *t = static_cast<GvTtfFace *>(stream->descriptor.pointer);
+    std::fclose(t->file);
+    t->file = nullptr;
 }
 
 // The face of the file at path: 0 when it does not open.
@@ -113,8 +123,10 @@ int face_open(GvTtfFace *t, const char *path) {
         std::fclose(f);
         return 0;
     }
+    t->file = f;
+    t->file_pos = ULONG_MAX;
     t->stream.size = (unsigned long)size;
-    t->stream.descriptor.pointer = f;
+    t->stream.descriptor.pointer = t;
     t->stream.read = stream_read;
     t->stream.close = stream_close;
     FT_Open_Args args{};
@@ -206,32 +218,43 @@ int outline_box(const GvTtfFace *t, FT_GlyphSlot slot, FT_BBox *box) {
 
 // The bitmap of g (its size already set) from the outline loaded in the slot, boxed by box.
 void bitmap_render(GvGlyphCache *cache, GvGlyph *g, FT_GlyphSlot slot, const FT_BBox &box) {
-    GvTtfFace *t = cache->face;
-    int pitch = (g->width + 7) / 8;
-    size_t packed = size_t(pitch) * size_t(g->height), bytes = size_t(g->width) * size_t(g->height);
-    if (!buffer_fit(&t->scratch, &t->scratch_size, packed)) return;
-    std::memset(t->scratch, 0, packed);
-    FT_Bitmap map{};
-    map.rows = unsigned(g->height);
-    map.width = unsigned(g->width);
-    map.pitch = -pitch; // bottom-up: row 0 is the lowest
-    map.buffer = t->scratch;
-    map.pixel_mode = FT_PIXEL_MODE_MONO;
-    map.num_grays = 2;
-    FT_Outline_Translate(&slot->outline, -box.xMin, -box.yMin);
-    if (FT_Outline_Get_Bitmap(t->lib, &slot->outline, &map)) return;
+    int pitch = gv_glyph_pitch(g);
+    size_t bytes = size_t(pitch) * size_t(g->height);
     // Past the budget the other glyphs' bitmaps go first.
-    if (bytes > g->capacity && cache->bytes - g->capacity + bytes > GV_TTF_CACHE_BYTES)
+    if (bytes > g->capacity && cache->bytes - g->capacity + bytes > cache->bytes_max)
         bitmaps_release(cache, g);
     size_t before = g->capacity;
     if (!buffer_fit(&g->bitmap, &g->capacity, bytes)) return;
     cache->bytes += g->capacity - before;
-    gv_ttf_bitmap_unpack(g, t->scratch, pitch);
-    g->present = 1;
+    std::memset(g->bitmap, 0, bytes);
+    FT_Bitmap map{};
+    map.rows = unsigned(g->height);
+    map.width = unsigned(g->width);
+    map.pitch = -pitch; // bottom-up: row 0 is the lowest
+    map.buffer = g->bitmap;
+    map.pixel_mode = FT_PIXEL_MODE_MONO;
+    map.num_grays = 2;
+    FT_Outline_Translate(&slot->outline, -box.xMin, -box.yMin);
+    g->present = FT_Outline_Get_Bitmap(cache->face->lib, &slot->outline, &map) == 0;
 }
 
 int glyph_load(const GvTtfFace *t, int c) {
-    return FT_Load_Glyph(t->face, glyph_index(t->face, t->mapped, c), FT_LOAD_DEFAULT) == 0;
+    return FT_Load_Glyph(t->face, t->index[c], FT_LOAD_DEFAULT) == 0;
+}
+
+// Each code's glyph, and the entry it shares with the codes before it of the same glyph (codes
+// a font lacks all show its missing-glyph box, made once).
+void codes_map(GvTtfFace *t) {
+    int mapped = charmap_select(t->face);
+    for (int c = 0; c < 256; ++c) {
+        t->index[c] = glyph_index(t->face, mapped, c);
+        t->entry[c] = (unsigned char)c;
+        for (int k = 0; k < c; ++k)
+            if (t->index[k] == t->index[c]) {
+                t->entry[c] = (unsigned char)k;
+                break;
+            }
+    }
 }
 
 // The metrics of code c; its bitmap waits for the glyph's first drawing.
@@ -252,11 +275,20 @@ void glyph_make(GvGlyphCache *cache, int c) {
     g->x_offset = clamp_span(t, double(slot->metrics.horiBearingX / 64));
 }
 
+// The entry of a code, its metrics made.
+GvGlyph *entry_made(GvGlyphCache *cache, unsigned char code) {
+    if (!cache->face) return &cache->glyph[code];
+    code = cache->face->entry[code];
+    GvGlyph *g = &cache->glyph[code];
+    if (!g->made) glyph_make(cache, code);
+    return g;
+}
+
 }  // namespace
 
 GvGlyphCache *gv_glyphcache_create() {
     auto *cache = static_cast<GvGlyphCache *>(std::calloc(1, sizeof(GvGlyphCache)));
-    if (cache) cache->no_font = 1;
+    if (cache) cache->no_font = 1, cache->bytes_max = GV_TTF_CACHE_BYTES;
     return cache;
 }
 
@@ -265,14 +297,6 @@ void gv_glyphcache_free(GvGlyphCache *cache) {
     for (GvGlyph &g : cache->glyph) std::free(g.bitmap);
     face_close(cache->face);
     std::free(cache);
-}
-
-void gv_ttf_bitmap_unpack(GvGlyph *glyph, const unsigned char *map, int pitch) {
-    for (int r = 0; r < glyph->height; ++r) {
-        const unsigned char *src = map + size_t(r) * pitch;
-        unsigned char *dst = glyph->bitmap + size_t(r) * glyph->width;
-        for (int i = 0; i < glyph->width; ++i) dst[i] = (src[i >> 3] >> (7 - (i & 7))) & 1;
-    }
 }
 
 const char *gv_ttf_dir_get() {
@@ -296,7 +320,7 @@ int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, do
         face_close(t);
         return 1;
     }
-    t->mapped = charmap_select(t->face);
+    codes_map(t);
     face_close(cache->face);
     cache->face = t;
     metrics_set(cache, t);
@@ -306,18 +330,16 @@ int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, do
 }
 
 const GvGlyph *gv_ttf_glyph(GvGlyphCache *cache, unsigned char code) {
-    GvGlyph *g = &cache->glyph[code];
-    if (!g->made && cache->face) glyph_make(cache, code);
-    return g;
+    return entry_made(cache, code);
 }
 
 const GvGlyph *gv_ttf_glyph_inked(GvGlyphCache *cache, unsigned char code) {
-    GvGlyph *g = &cache->glyph[code];
-    gv_ttf_glyph(cache, code);
+    GvGlyph *g = entry_made(cache, code);
+    GvTtfFace *t = cache->face;
     FT_BBox box;
-    if (!g->present && g->width > 0 && glyph_load(cache->face, code) &&
-        outline_box(cache->face, cache->face->face->glyph, &box))
-        bitmap_render(cache, g, cache->face->face->glyph, box);
+    if (!g->present && g->width > 0 && glyph_load(t, int(g - cache->glyph)) &&
+        outline_box(t, t->face->glyph, &box))
+        bitmap_render(cache, g, t->face->glyph, box);
     return g;
 }
 

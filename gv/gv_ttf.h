@@ -12,7 +12,8 @@ struct GvGlyph {
     int advance;  // pen advance in pixels
     int width;    // bitmap width, a multiple of 4
     int height;   // bitmap rows
-    unsigned char *bitmap; // width x height bytes, 1 = ink, row 0 the lowest
+    unsigned char *bitmap; // height rows of gv_glyph_pitch bytes, row 0 the lowest; bits of ink
+                           // from 0x80 leftwards
     size_t capacity;       // bytes allocated for bitmap, kept across font loads
     int present;           // 1 when the entry has its bitmap
     int made;              // 1 once its metrics are made from the face at its size
@@ -28,7 +29,8 @@ struct GvGlyphCache {
     int descent; // zero or negative
     int ascent;
     GvTtfFace *face; // the loaded font, null before the first
-    size_t bytes;    // bitmap bytes allocated over all entries
+    size_t bytes;     // bitmap bytes allocated over all entries
+    size_t bytes_max; // where the other bitmaps are released: GV_TTF_CACHE_BYTES
 };
 
 GvGlyphCache *gv_glyphcache_create();
@@ -40,17 +42,17 @@ void gv_glyphcache_free(GvGlyphCache *cache);
 int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, double yres);
 // The entry of a code, its metrics made on its first use since the font was loaded.
 const GvGlyph *gv_ttf_glyph(GvGlyphCache *cache, unsigned char code);
-// The same with its bitmap when the glyph has ink, rendered on its first drawing. Past
-// GV_TTF_CACHE_BYTES this releases the other glyphs' bitmaps, rendered again when next drawn.
+// The same with its bitmap when the glyph has ink, rendered on its first drawing. Past the
+// cache's bytes_max this releases the other glyphs' bitmaps, rendered again when next drawn.
 const GvGlyph *gv_ttf_glyph_inked(GvGlyphCache *cache, unsigned char code);
 // The largest em a face is rendered at, in pixels: larger text is drawn at this size, so that
 // it still shows, smaller. Such an em already fills half of a large screen's height, and keeps
-// a glyph (at most two ems each way) within a few megabytes and milliseconds. And the bitmap
-// bytes one cache holds: the whole of a font up to a few hundred pixels per em.
+// a glyph (at most two ems each way) within half a megabyte and a few milliseconds. And the
+// bitmap bytes one cache keeps: the whole of a font at the largest em.
 constexpr int GV_TTF_EM_MAX = 1024;
 constexpr size_t GV_TTF_CACHE_BYTES = size_t(32) << 20;
-// Expands a 1-bit map (bits from 0x80 leftwards, rows of pitch bytes) into the glyph's bytes.
-void gv_ttf_bitmap_unpack(GvGlyph *glyph, const unsigned char *map, int pitch);
+// Bytes of a bitmap row.
+inline int gv_glyph_pitch(const GvGlyph *glyph) { return (glyph->width + 7) / 8; }
 // "GVDIR", or "." when unset; read once. Also the stroke fonts' directory.
 const char *gv_ttf_dir_get();
 // "dir/name" into path (PATH_MAX bytes): 0 when dir is null or empty or the path does not fit.

@@ -73,10 +73,26 @@ void gv_gdi_clear() {
     if (c->clip_mode) gv_gdi_clip_mode(c->clip_mode);
 }
 
+// One pixel through the DC's write mode. SetPixel replaces whatever the mode, so in the xor
+// modes the pixel is a one-pixel blit of a brush in the colour (pattern xor destination, and
+// its inverse).
+static void gv_gdi_pixel_put(GvGdiData *d, int x, int y, COLORREF color) {
+    int rop2 = GetROP2(d->dc);
+    if (rop2 == R2_XORPEN || rop2 == R2_NOTXORPEN) {
+        HBRUSH brush = CreateSolidBrush(color);
+        HGDIOBJ old = SelectObject(d->dc, brush);
+        PatBlt(d->dc, x, y, 1, 1, rop2 == R2_XORPEN ? PATINVERT : 0x00A50065);
+        SelectObject(d->dc, old);
+        DeleteObject(brush);
+    } else if (gv_gdi_platform_get() == 0) {
+        SetPixel(d->dc, x, y, color);
+    } else {
+        SetPixelV(d->dc, x, y, color);
+    }
+}
+
 void gv_gdi_pixel(int x, int y, GvColor color) {
-    GvGdiData *d = gv_gdi_active_get();
-    if (gv_gdi_platform_get() == 0) SetPixel(d->dc, x, y, gv_gdi_colorref(color));
-    else SetPixelV(d->dc, x, y, gv_gdi_colorref(color));
+    gv_gdi_pixel_put(gv_gdi_active_get(), x, y, gv_gdi_colorref(color));
 }
 
 void gv_gdi_line(int x1, int y1, int x2, int y2) {
@@ -84,8 +100,10 @@ void gv_gdi_line(int x1, int y1, int x2, int y2) {
     gv_gdi_pen_check();
     MoveToEx(d->dc, x1, y1, nullptr);
     LineTo(d->dc, x2, y2);
-    // LineTo leaves the last pixel out.
-    SetPixelV(d->dc, x2, y2, d->text_color);
+    // LineTo leaves the last pixel out. A wider pen covers it already: in the xor modes a
+    // second write would take it out again.
+    if (d->pen_desc.lopnWidth.x <= 1 || GetROP2(d->dc) == R2_COPYPEN)
+        gv_gdi_pixel_put(d, x2, y2, d->text_color);
 }
 
 void gv_gdi_rect(int xmin, int xmax, int ymin, int ymax) {

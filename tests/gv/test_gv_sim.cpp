@@ -214,8 +214,11 @@ TEST(GvSimArc, BoxesBeyondTheIntRangeAreNotDrawn) {
                 EXPECT_LE(std::llabs(x - k.xc), k.w / 2);
                 EXPECT_LE(std::llabs(y - k.yc), k.h / 2);
             }
-            if (!k.drawn) EXPECT_EQ(drawn, 0);
-            if (k.drawn && !sector) EXPECT_GT(drawn, 0);
+            if (!k.drawn) {
+                EXPECT_EQ(drawn, 0);
+            } else if (!sector) {
+                EXPECT_GT(drawn, 0);
+            }
         }
     gv_canvas_kill(canvas);
 }

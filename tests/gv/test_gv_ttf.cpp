@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 #include "ft_ref.h"
@@ -335,20 +336,26 @@ TEST(Ttf, LargeSizesDrawAtTheLargestEmAndGlyphsOnTheirFirstDrawing) {
 
 // Past the cache's bytes the other bitmaps are released: every glyph of a font at the largest
 // em, drawn one by one, keeps the cache within them, and a released glyph drawn again is
-// rendered anew, the same.
+// rendered anew, the same. The whole font at that size fits the cache's own bytes.
 TEST(Ttf, BitmapsStayWithinTheCacheBytes) {
     RgbCanvas c(1100, 1100);
     gv_bg_opacity_set(GV_BG_TRANSPARENT);
     gv_fg_color_set(0x000000);
     gv_font_set(GV_FACE_TIMES, GV_STYLE_PLAIN, 768);
     GvGlyphCache *cache = cache_of(c);
-    int inked = 0;
-    for (int code = 33; code < 256; ++code) {
-        const char text[2] = {char(code), 0};
-        gv_text_draw(50, 300, text);
-        inked += cache->glyph[code].present;
-        ASSERT_LE(cache->bytes, GV_TTF_CACHE_BYTES) << code;
-    }
+    // The entries drawn with ink (codes of one glyph share one).
+    auto every_glyph = [&](size_t bytes_max) {
+        cache->bytes_max = bytes_max;
+        std::set<const GvGlyph *> inked;
+        for (int code = 33; code < 256; ++code) {
+            const char text[2] = {char(code), 0};
+            gv_text_draw(50, 300, text);
+            if (gv_ttf_glyph(cache, code)->present) inked.insert(gv_ttf_glyph(cache, code));
+            EXPECT_LE(cache->bytes, bytes_max) << code;
+        }
+        return int(inked.size());
+    };
+    int inked = every_glyph(size_t(1) << 20);
     EXPECT_GT(inked, 150);
     EXPECT_LT(rendered(cache), inked);
     ASSERT_EQ(cache->glyph['&'].present, 0);
@@ -357,11 +364,14 @@ TEST(Ttf, BitmapsStayWithinTheCacheBytes) {
     FtRef ref(kLib + "LiberationSerif-Regular.ttf", 768, 96);
     EXPECT_EQ(c.mask(), ref.ink("&", 50, 300, c.width, c.height));
     EXPECT_EQ(cache->glyph['&'].present, 1);
+    EXPECT_EQ(every_glyph(GV_TTF_CACHE_BYTES), inked);
+    EXPECT_EQ(rendered(cache), inked);
 }
 
 // Fonts found by fuzzing, drawn with every code at a small and the largest size: no glyph's
 // bitmap is wider or taller than two ems and a few pixels. The glyph of +-16000 units (1000 ems)
-// has no ink and keeps its advance; its 10-unit neighbour draws its square.
+// has no ink and keeps its advance; its 10-unit neighbour draws its square. Codes of one glyph
+// share one entry: a font of one glyph stacked at one place renders it once.
 TEST(Ttf, FuzzedFontsKeepGlyphsWithinTwoEms) {
     RgbCanvas c(64, 48);
     gv_bg_opacity_set(GV_BG_TRANSPARENT);
@@ -370,8 +380,8 @@ TEST(Ttf, FuzzedFontsKeepGlyphsWithinTwoEms) {
     std::string all;
     for (int code = 1; code < 256; ++code) all += char(code);
     const std::string dir = GV_TEST_SOURCE_DIR "/fuzz_corpus/ttf/";
-    for (const char *name : {"ttf-huge-glyph.ttf", "ttf-glyph-boxes-2GB.ttf",
-                             "ttf-glyph-boxes-9GB.ttf", "ttf-glyph-boxes-hang.ttf"})
+    for (const char *name : {"ttf-huge-glyph.ttf", "ttf-glyph-boxes-2GB.ttf", "ttf-glyph-boxes-9GB.ttf",
+                             "ttf-glyph-boxes-hang.ttf", "ttf-glyph-boxes-stacked.ttf"})
         for (int size : {12, 2000}) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(size));
             gv_font_desc_set((dir + name + ", " + std::to_string(size)).c_str());
@@ -393,6 +403,12 @@ TEST(Ttf, FuzzedFontsKeepGlyphsWithinTwoEms) {
     EXPECT_EQ(cache->glyph['A'].width, 0);
     EXPECT_EQ(cache->glyph['B'].present, 1);
     EXPECT_EQ(c.inked(), 10 * 10);
+    gv_font_desc_set((dir + "ttf-glyph-boxes-stacked.ttf, 2000").c_str());
+    gv_text_draw(10, 20, all.c_str());
+    std::set<const GvGlyph *> entries;
+    for (int code = 0; code < 256; ++code) entries.insert(gv_ttf_glyph(cache, code));
+    EXPECT_EQ(entries.size(), 1u);
+    EXPECT_EQ(rendered(cache), 1);
 }
 
 // With GVDIR unset and no fonts folder the default font is not found: text draws nothing,

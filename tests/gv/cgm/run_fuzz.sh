@@ -3,14 +3,10 @@
 # data/ and fuzz_corpus/; modes as in tests/support/fuzz_run.sh (--long, --memory).
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/fuzz_run.sh"
-# The player and the portable drawing library (the first list of gv/CMakeLists.txt).
-fuzz_sources="$(ls "$fuzz_root"/gv/cgm/*.cpp)
-$(sed -n '1,/^stelvo_library(gv_win/s/^  \([a-z_]*\.cpp\))\{0,1\}$/\1/p' "$fuzz_root/gv/CMakeLists.txt" |
-      sed "s|^|$fuzz_root/gv/|")"
-fuzz_headers="$fuzz_root/gv/*.h $fuzz_root/gv/cgm/*.h"
-# Clang spells the byte shuffle of the RGB driver's zoom differently.
-fuzz_flags="-D__builtin_shuffle=__builtin_shufflevector $(pkg-config --cflags freetype2)"
-fuzz_libs=$(pkg-config --libs freetype2)
+. "$here/../fuzz_gv_library.sh"
+# The player and the portable drawing library.
+fuzz_sources="$(ls "$fuzz_root"/gv/cgm/*.cpp) $fuzz_gv_sources"
+fuzz_headers="$fuzz_headers $fuzz_root/gv/cgm/*.h"
 fuzz_seed=1801
 fuzz_runs=20000
 fuzz_limits="-timeout=10 -rss_limit_mb=512 -malloc_limit_mb=256 -max_len=65536"

@@ -148,6 +148,46 @@ TEST_F(GvWinDraw, XorTwiceRestoresTheCanvas) {
     EXPECT_NE(gv_test_canvas_pixels().rgb, before.rgb);
 }
 
+// Single pixels and the end pixels of thin lines follow the write mode too: drawn twice in an
+// xor mode they leave the canvas as it was (a dragged border leaves no trail), on the window
+// and off screen; drawn once, the pixel is the colours' xor, and so is the end of a wide line.
+TEST_F(GvWinDraw, XorPixelsAndLineEndsRestoreTheCanvas) {
+    const GvColor green = gv_color_encode(90, 255, 20);
+    for (GvCanvasHandle canvas : {canvases.back(), window}) {
+        gv_canvas_activate(canvas);
+        int w, h;
+        double wmm, hmm;
+        gv_canvas_size_get(&w, &h, &wmm, &hmm);
+        gv_canvas_clear();
+        gv_fg_color_set(gv_color_encode(200, 30, 90));
+        gv_box_fill(5, 60, 5, 60);
+        GvPixels before = gv_test_canvas_pixels();
+        for (int mode : {GV_COMBINE_XOR, GV_COMBINE_NOT_XOR}) {
+            gv_combine_mode_set(mode);
+            gv_fg_color_set(green);
+            for (int pass = 0; pass < 2; pass++) {
+                gv_pixel_draw(3, 3, green);     // on white
+                gv_pixel_draw(30, 30, green);   // on the box
+                gv_line_draw(10, 80, 70, 80);   // ends on white
+                gv_line_draw(70, 70, 20, 20);   // ends in the box
+            }
+            EXPECT_EQ(gv_test_canvas_pixels().rgb, before.rgb) << mode << " on " << w << "x" << h;
+        }
+        gv_combine_mode_set(GV_COMBINE_XOR);
+        gv_pixel_draw(3, 3, green);
+        const COLORREF inverted = RGB(255 ^ 90, 255 ^ 255, 255 ^ 20);
+        EXPECT_EQ(gv_test_canvas_pixels().at(3, h - 1 - 3), inverted);
+        // A wide pen covers its end itself: inverting that pixel once more would leave a hole.
+        gv_line_width_set(5);
+        gv_line_draw(10, 90, 80, 90);
+        GvPixels once = gv_test_canvas_pixels();
+        EXPECT_EQ(once.at(80, h - 1 - 90), inverted);
+        EXPECT_EQ(once.at(45, h - 1 - 90), inverted);
+        gv_line_width_set(1);
+        gv_combine_mode_set(GV_COMBINE_REPLACE);
+    }
+}
+
 TEST_F(GvWinDraw, WideAndDashedLinesUseTheirPens) {
     gv_line_width_set(5);
     gv_line_draw(10, 50, 90, 50);
