@@ -306,9 +306,9 @@ char zan_pattern_special_get(int position) {
 }
 
 int zan_pattern_compile(const char *pattern, ZanPatternMachine **machine) {
-    Compiler c;
-    c.pattern = pattern ? pattern : "";
     try {
+        Compiler c;
+        c.pattern = pattern ? pattern : "";
         int s = c.alternative();
         c.states[0] = {c.header, ZAN_PATTERN_EMPTY, s, c.n + 1};
         c.states[c.n] = {0, ZAN_PATTERN_EMPTY, 0, 0};
