@@ -11,7 +11,15 @@
 
 namespace {
 
-using ZanCtlClassTest = ZanCoreTest;
+// The core's close leaves the class records to whoever registered them.
+class ZanCtlClassTest : public ZanCoreTest {
+  protected:
+    void TearDown() override {
+        for (const char *name : {"thrower", "failing", "recorded"})
+            zan_class_free(zan_class_find(name));
+        ZanCoreTest::TearDown();
+    }
+};
 
 int records_alive;
 
