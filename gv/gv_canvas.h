@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "gv/gv.h"
+#include "gv/gv_math.h"
 
 struct GvSimRec;
 struct GvVectorText;

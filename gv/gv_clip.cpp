@@ -1,5 +1,6 @@
 // Clipping geometry and the even-odd scan fill on point arrays.
 #include "gv/gv_clip.h"
+#include "gv/gv_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +9,6 @@
 #include <vector>
 
 namespace {
-
-// floor(v + 0.5) without a library call: the scan fill rounds every crossing of every row.
-inline int near_int(double v) {
-    v += 0.5;
-    int i = int(v);
-    return i - (v < i);
-}
 
 bool box_has(const GvClipBox &b, int x, int y) {
     return x >= b.xmin && x <= b.xmax && y >= b.ymin && y <= b.ymax;
@@ -59,10 +53,10 @@ int gv_clip_box_line(const GvClipBox &box, int *x1, int *y1, int *x2, int *y2) {
     int ex, ey;
     if (in_side == LEFT || in_side == RIGHT) {
         ex = edge[in_side];
-        ey = near_int(std::clamp((ex - ax) * (dy / dx) + ay, double(box.ymin), double(box.ymax)));
+        ey = gv_near_int(std::clamp((ex - ax) * (dy / dx) + ay, double(box.ymin), double(box.ymax)));
     } else {
         ey = edge[in_side];
-        ex = near_int(std::clamp((ey - ay) * (dx / dy) + ax, double(box.xmin), double(box.xmax)));
+        ex = gv_near_int(std::clamp((ey - ay) * (dx / dy) + ax, double(box.xmin), double(box.xmax)));
     }
     if (!in2 && out_side >= 0) {
         // Rounding from the entry point may step past a neighbouring side: keep to the box.
@@ -74,8 +68,8 @@ int gv_clip_box_line(const GvClipBox &box, int *x1, int *y1, int *x2, int *y2) {
             oy = edge[out_side];
             ox = (oy - ey) * (dx / dy) + ex;
         }
-        *x2 = near_int(std::clamp(ox, double(box.xmin), double(box.xmax)));
-        *y2 = near_int(std::clamp(oy, double(box.ymin), double(box.ymax)));
+        *x2 = gv_near_int(std::clamp(ox, double(box.xmin), double(box.xmax)));
+        *y2 = gv_near_int(std::clamp(oy, double(box.ymin), double(box.ymax)));
     }
     *x1 = ex;
     *y1 = ey;
@@ -103,7 +97,7 @@ int gv_polygon_contains(const int *xs, const int *ys, int count, int px, int py)
         int y_next2 = ys[i + 1 == n ? 1 : i + 2];
         bool on = ya == py && yb == py;
         if ((ya < py && yb > py) || (ya > py && yb < py)) {
-            int x = near_int(xa + double((long long)(xb - xa) * (py - ya)) / (yb - ya));
+            int x = gv_near_int(xa + double((long long)(xb - xa) * (py - ya)) / (yb - ya));
             if (x < px) ++crossings;
         } else if (ya == py && yb != py) {
             if (!prev_on && xa < px && ((y_prev >= py) != (yb >= py))) ++crossings;
@@ -146,13 +140,13 @@ int gv_polygon_line_points(const int *xs, const int *ys, int count, int x1, int 
         if ((da < 0 && db > 0) || (da > 0 && db < 0)) {
             int cx, cy;
             if (y1 == y2) {
-                cx = near_int(xa + double(xb - xa) * (y1 - ya) / (yb - ya));
+                cx = gv_near_int(xa + double(xb - xa) * (y1 - ya) / (yb - ya));
                 cy = y1;
             } else {
                 double t = (double(xa - x1) * (yb - ya) - double(ya - y1) * (xb - xa)) /
                            (double(dx) * (yb - ya) - double(xb - xa) * double(dy));
-                cx = near_int(x1 + t * double(dx));
-                cy = near_int(y1 + t * double(dy));
+                cx = gv_near_int(x1 + t * double(dx));
+                cy = gv_near_int(y1 + t * double(dy));
             }
             if (within(cx, cy)) add(cx, cy);
         } else if (da == 0 && db != 0) {
@@ -263,7 +257,7 @@ void gv_scan_fill(int n, const int *xs, const int *ys, int height, GvRunFunc run
                 continue;
             }
             if (y < e.ymax)
-                cross[k++] = near_int(e.xtop - e.islope * double((long long)e.ymax - y));
+                cross[k++] = gv_near_int(e.xtop - e.islope * double((long long)e.ymax - y));
             else if (y == top && e.ymax == top)
                 cross[k++] = int(e.xtop);  // the top row: vertex x truncated
             ++i;

@@ -26,8 +26,6 @@ namespace {
 
 GvCanvasRec *active = nullptr;
 
-int near_int(double v) { return int(std::floor(v + 0.5)); }
-
 // Walks x1 .. x2 grouping equal values: draw (start, end, value) per piece.
 template <typename Value, typename Draw> void pieces(int x1, int x2, Value value, Draw draw) {
     int start = x1;
@@ -172,8 +170,8 @@ void wide_line(GvCanvasRec *rec, int x1, int y1, int x2, int y2) {
         ys[1] = ys[2] = y1 + r - 1;
     } else {
         double len = gv_hypot(dx, dy), ux = dx / len, uy = dy / len;
-        xs[0] = x1 + near_int(h * uy), ys[0] = y1 + near_int(-h * ux);
-        xs[1] = x1 + near_int(-r * uy), ys[1] = y1 + near_int(r * ux);
+        xs[0] = x1 + gv_near_int(h * uy), ys[0] = y1 + gv_near_int(-h * ux);
+        xs[1] = x1 + gv_near_int(-r * uy), ys[1] = y1 + gv_near_int(r * ux);
         xs[2] = xs[1] + dx, ys[2] = ys[1] + dy;
         xs[3] = xs[0] + dx, ys[3] = ys[0] + dy;
     }

@@ -32,7 +32,7 @@ Wedge wedge_make(const GvCanvasRec *rec, int rx, int ry, double a1, double a2) {
     double sweep = angle_norm(a2 - a1);
     bool outside = sweep > 180 || a1 == a2;
     if (outside) std::swap(a1, a2);
-    const double rad = 57.296;  // degrees per radian, as the library has always drawn it
+    const double rad = gv_degrees_per_radian;
     double c1 = std::cos(a1 / rad), s1 = std::sin(a1 / rad);
     double c2 = std::cos(a2 / rad), s2 = std::sin(a2 / rad);
     if (rec->invert_y) return Wedge{rx * c2, -ry * s2, rx * c1, -ry * s1, outside};

@@ -82,7 +82,7 @@ void gv_text_box_get(int x, int y, const char *text, int *xmin, int *xmax, int *
         default: break;
         }
     } else {
-        double c = cos(rec->text_angle / 57.296), s = sin(rec->text_angle / 57.296);
+        double c = cos(rec->text_angle / gv_degrees_per_radian), s = sin(rec->text_angle / gv_degrees_per_radian);
         // The box of the rotated text spans the absolute rotated extents at any angle.
         bw = (int)(w * fabs(c) + h * fabs(s));
         bh = (int)(h * fabs(c) + w * fabs(s));

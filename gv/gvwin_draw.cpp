@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-static const double gv_gdi_rad = 0.01745329251994;
+static const double gv_gdi_rad = gv_radians_per_degree;
 
 // Pens are selected only when another one is in the DC: runs of fills or of lines then cost
 // no selection each. The DC's own pen is kept as the old pen until the data is released.

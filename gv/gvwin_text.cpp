@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-static const double gv_gdi_rad = 0.01745329251994;
-
 void gv_gdi_text(int x, int y, const char *text) {
     GvGdiData *d = gv_gdi_active_get();
     GvCanvasRec *c = d->canvas;
@@ -23,8 +21,8 @@ void gv_gdi_text(int x, int y, const char *text) {
         if (c->text_angle == 0) {
             y += shift;
         } else {
-            x += (int)trunc(sin(c->text_angle * gv_gdi_rad) * shift);
-            y += (int)trunc(cos(c->text_angle * gv_gdi_rad) * shift);
+            x += (int)trunc(sin(c->text_angle * gv_radians_per_degree) * shift);
+            y += (int)trunc(cos(c->text_angle * gv_radians_per_degree) * shift);
         }
     }
     TextOutA(d->dc, x, y + 1, text, (int)strlen(text));
@@ -47,7 +45,7 @@ static void gv_gdi_text_centre(int align, double angle, int w, int h, int W, int
         }
         return;
     }
-    double c = cos(angle * gv_gdi_rad), s = sin(angle * gv_gdi_rad);
+    double c = cos(angle * gv_radians_per_degree), s = sin(angle * gv_radians_per_degree);
     int C = w / 2, D = h / 2, E = W / 2;
     double A2 = (double)w * w + (double)h * h;
     auto tr = [](double v) { return (int)trunc(v); };
@@ -75,7 +73,7 @@ void gv_gdi_text_bitmap(int x, int y, const char *text) {
     GvGdiData *d = gv_gdi_active_get();
     GvCanvasRec *c = d->canvas;
     double angle = c->text_angle;
-    double cs = cos(angle * gv_gdi_rad), sn = sin(angle * gv_gdi_rad);
+    double cs = cos(angle * gv_radians_per_degree), sn = sin(angle * gv_radians_per_degree);
     int w = 0, h = 0;
     gv_gdi_text_extent(text, &w, &h);
     int W = w, H = h;

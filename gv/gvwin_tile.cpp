@@ -6,8 +6,6 @@
 #include <cstdlib>
 #include <vector>
 
-static const double gv_gdi_rad = 0.01745329251994;
-
 HBITMAP gv_gdi_mask_bitmap(int w, int h, const unsigned char *cells, int invert) {
     if (w <= 0 || h <= 0) return nullptr;
     int row = ((w + 15) / 16) * 2;
@@ -90,7 +88,7 @@ int gv_gdi_sector_point(int left, int top, int right, int bottom, double angle, 
     if (angle > 360) angle = fmod(angle, 360);
     else if (angle < 0) angle = 360 - fmod(fabs(angle), 360);
     int hw = (right - left) / 2, hh = (bottom - top) / 2;
-    double t = tan(angle * gv_gdi_rad);
+    double t = tan(angle * gv_radians_per_degree);
     if (angle < 45 || angle >= 315) {
         *p = {right, top + hh - (int)trunc(t * hw)};
         return 3;
@@ -103,7 +101,7 @@ int gv_gdi_sector_point(int left, int top, int right, int bottom, double angle, 
         *p = {left, top + hh + (int)trunc(t * hw)};
         return 1;
     }
-    *p = {left + hw + (int)trunc(hh / tan(-angle * gv_gdi_rad)), bottom};
+    *p = {left + hw + (int)trunc(hh / tan(-angle * gv_radians_per_degree)), bottom};
     return 2;
 }
 

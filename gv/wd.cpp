@@ -52,75 +52,82 @@ static void transform_changed_note()
         wd_rec->slots.on_world_mode(-1);
 }
 
-void gv_wd_window_set(double xmin, double xmax, double ymin, double ymax)
+// The window and the viewport alike: the four bounds (xmin, xmax, ymin, ymax), stored, the
+// transform updated, and the driver told through its own hook, or else as a change of the
+// transform; and read back.
+static double GvWorldXform::*const wd_window_fields[4] = {
+    &GvWorldXform::window_xmin, &GvWorldXform::window_xmax, &GvWorldXform::window_ymin,
+    &GvWorldXform::window_ymax};
+static int GvWorldXform::*const wd_viewport_fields[4] = {
+    &GvWorldXform::viewport_xmin, &GvWorldXform::viewport_xmax, &GvWorldXform::viewport_ymin,
+    &GvWorldXform::viewport_ymax};
+
+template <typename T>
+static void wd_bounds_set(T GvWorldXform::*const (&fields)[4], void (*GvSlots::*hook)(T, T, T, T),
+                          T xmin, T xmax, T ymin, T ymax)
 {
     if (!wd_rec)
         return;
-    GvWorldXform &w = wd_rec->world;
-    w.window_xmin = xmin;
-    w.window_xmax = xmax;
-    w.window_ymin = ymin;
-    w.window_ymax = ymax;
+    const T values[4] = {xmin, xmax, ymin, ymax};
+    for (int i = 0; i < 4; i++)
+        wd_rec->world.*fields[i] = values[i];
     gv_wd_transform_update(wd_rec);
-    if (wd_rec->slots.wd_window_changed)
-        wd_rec->slots.wd_window_changed(xmin, xmax, ymin, ymax);
+    if (wd_rec->slots.*hook)
+        (wd_rec->slots.*hook)(xmin, xmax, ymin, ymax);
     else
         transform_changed_note();
+}
+
+template <typename T>
+static void wd_bounds_get(T GvWorldXform::*const (&fields)[4], T *xmin, T *xmax, T *ymin, T *ymax)
+{
+    if (!wd_rec)
+        return;
+    const GvWorldXform &w = wd_rec->world;
+    gv_out4(xmin, xmax, ymin, ymax, w.*fields[0], w.*fields[1], w.*fields[2], w.*fields[3]);
+}
+
+void gv_wd_window_set(double xmin, double xmax, double ymin, double ymax)
+{
+    wd_bounds_set(wd_window_fields, &GvSlots::wd_window_changed, xmin, xmax, ymin, ymax);
 }
 
 void gv_wd_window_get(double *xmin, double *xmax, double *ymin, double *ymax)
 {
-    if (!wd_rec)
-        return;
-    const GvWorldXform &w = wd_rec->world;
-    gv_out4(xmin, xmax, ymin, ymax, w.window_xmin, w.window_xmax, w.window_ymin, w.window_ymax);
+    wd_bounds_get(wd_window_fields, xmin, xmax, ymin, ymax);
 }
 
 void gv_wd_viewport_set(int xmin, int xmax, int ymin, int ymax)
 {
-    if (!wd_rec)
-        return;
-    GvWorldXform &w = wd_rec->world;
-    w.viewport_xmin = xmin;
-    w.viewport_xmax = xmax;
-    w.viewport_ymin = ymin;
-    w.viewport_ymax = ymax;
-    gv_wd_transform_update(wd_rec);
-    if (wd_rec->slots.wd_viewport_changed)
-        wd_rec->slots.wd_viewport_changed(xmin, xmax, ymin, ymax);
-    else
-        transform_changed_note();
+    wd_bounds_set(wd_viewport_fields, &GvSlots::wd_viewport_changed, xmin, xmax, ymin, ymax);
 }
 
 void gv_wd_viewport_get(int *xmin, int *xmax, int *ymin, int *ymax)
 {
+    wd_bounds_get(wd_viewport_fields, xmin, xmax, ymin, ymax);
+}
+
+// The transform one way or the other: each result is written where it is asked for.
+template <typename From, typename To, typename Map>
+static void wd_point_map(From x, From y, To *out_x, To *out_y, Map map)
+{
     if (!wd_rec)
         return;
     const GvWorldXform &w = wd_rec->world;
-    gv_out4(xmin, xmax, ymin, ymax, w.viewport_xmin, w.viewport_xmax, w.viewport_ymin,
-            w.viewport_ymax);
+    if (out_x)
+        *out_x = To(map(x, w.sx, w.tx));
+    if (out_y)
+        *out_y = To(map(y, w.sy, w.ty));
 }
 
 void gv_wd_to_canvas(double x, double y, int *px, int *py)
 {
-    if (!wd_rec)
-        return;
-    const GvWorldXform &w = wd_rec->world;
-    if (px)
-        *px = (int)(x * w.sx + w.tx);
-    if (py)
-        *py = (int)(y * w.sy + w.ty);
+    wd_point_map(x, y, px, py, [](double v, double s, double t) { return v * s + t; });
 }
 
 void gv_wd_from_canvas(int px, int py, double *x, double *y)
 {
-    if (!wd_rec)
-        return;
-    const GvWorldXform &w = wd_rec->world;
-    if (x)
-        *x = (px - w.tx) / w.sx;
-    if (y)
-        *y = (py - w.ty) / w.sy;
+    wd_point_map(px, py, x, y, [](int v, double s, double t) { return (v - t) / s; });
 }
 
 int gv_wd_canvas_activate(GvCanvasHandle canvas) { return gv_canvas_activate(canvas); }

@@ -109,7 +109,7 @@ void rect_slot(int xmin, int xmax, int ymin, int ymax)
 // start and end vectors.
 void arc_write(int xc, int yc, int w, int h, double a1, double a2, bool sector)
 {
-    const double rad = 0.017453294444444444;
+    const double rad = gv_radians_per_degree;
     double hw = w / 2.0, hh = h / 2.0;
     corners_extend(xc - hw, yc - hh, xc + hw, yc + hh);
     double s[2] = {hw * std::cos(a1 * rad), hh * std::sin(a1 * rad)};

@@ -4,7 +4,6 @@
 #include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_hls.h"
 #include "zan/win/zan_win_show.h"
-#include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_attr_list.h"
 #include "zan/zan_class.h"
@@ -94,11 +93,7 @@ void zan_cb_triangle_render(ZanColorBrowserContext *c) {
 }
 
 void zan_cb_notify(ZanColorBrowserContext *c, const char *attribute) {
-    const char *name = zan_attr_get(c->element, attribute);
-    ZanCallback function = name ? zan_function_get(name) : nullptr;
-    if (function)
-        zan_win_function_cast<int (*)(ZanElement *, unsigned char, unsigned char, unsigned char)>(
-            function)(c->element, c->red, c->green, c->blue);
+    zan_ctl_call(c->element, attribute, c->red, c->green, c->blue);
 }
 
 // Runs draw with the element's drawing canvas active, then restores the one active before.
@@ -114,23 +109,27 @@ int zan_cb_with_canvas(ZanElement *element, Draw draw) {
     return ZAN_CB_DEFAULT;
 }
 
-// A ring pick: the hue mark follows, the callback is told, the triangle takes the new hue.
-void zan_cb_ring_step(ZanColorBrowserContext *c, int x, int y, const char *callback) {
-    zan_cb_ring_mark(c);
-    zan_colorbrowser_ring_pick(c, x, y);
-    zan_cb_ring_mark(c);
+// A pick on the ring or in the triangle: its mark follows, the colour is recomputed and the
+// callback is told.
+void zan_cb_pick(ZanColorBrowserContext *c, void (*mark)(ZanColorBrowserContext *),
+                 void (*pick)(ZanColorBrowserContext *, int, int), int x, int y,
+                 const char *callback) {
+    mark(c);
+    pick(c, x, y);
+    mark(c);
     zan_colorbrowser_rgb_update(c);
     zan_cb_notify(c, callback);
+}
+
+// A ring pick also gives the triangle the new hue.
+void zan_cb_ring_step(ZanColorBrowserContext *c, int x, int y, const char *callback) {
+    zan_cb_pick(c, zan_cb_ring_mark, zan_colorbrowser_ring_pick, x, y, callback);
     zan_cb_triangle_render(c);
     zan_cb_triangle_redraw(c);
 }
 
 void zan_cb_triangle_step(ZanColorBrowserContext *c, int x, int y, const char *callback) {
-    zan_cb_tri_mark(c);
-    zan_colorbrowser_triangle_pick(c, x, y);
-    zan_cb_tri_mark(c);
-    zan_colorbrowser_rgb_update(c);
-    zan_cb_notify(c, callback);
+    zan_cb_pick(c, zan_cb_tri_mark, zan_colorbrowser_triangle_pick, x, y, callback);
 }
 
 bool zan_cb_on_ring(int x, int y) {
@@ -241,32 +240,31 @@ const char *zan_cb_getattr(ZanElement *element, const char *name) {
 }
 
 int zan_cb_destroy(ZanElement *element) {
-    ZanColorBrowserContext *c = zan_cb_context(element);
-    if (!c) return zan_base_destroy(element);
-    if (c->canvas) gv_canvas_kill(c->canvas);
-    delete c;
-    zan_env_set(element, zan_cb_context_name, nullptr);
-    return zan_base_destroy(element);
+    return zan_ctl_record_destroy<ZanColorBrowserContext>(
+        element, zan_cb_context_name, [](ZanColorBrowserContext *c) {
+            if (c->canvas) gv_canvas_kill(c->canvas);
+        });
 }
 
+// "ACTION" names the first when the canvas is made.
+const ZanCtlCallback zan_cb_callbacks[] = {
+    {nullptr, "zan_hls_repaint_cb", zan_ctl_callback<zan_cb_repaint_cb>()},
+    {"MAP_CB", "zan_hls_map_cb", zan_ctl_callback<zan_cb_map_cb>()},
+    {"BUTTON_CB", "zan_hls_button_cb", zan_ctl_callback<zan_cb_button_cb>()},
+    {"MOTION_CB", "zan_hls_motion_cb", zan_ctl_callback<zan_cb_motion_cb>()},
+    {"K_ANY", "zan_hls_k_any", zan_ctl_callback<zan_cb_k_any>()},
+};
+
 ZanElement *zan_cb_create(ZanClassRec *, void **) {
-    auto *c = new (std::nothrow) ZanColorBrowserContext{};
-    if (!c) return nullptr;
-    ZanElement *canvas = zan_canvas_new("zan_hls_repaint_cb");
-    if (!canvas) {
-        delete c;
-        return nullptr;
-    }
-    char attributes[256];
-    snprintf(attributes, sizeof attributes,
-             "RASTERSIZE=%dx%d,\nBORDER = NO,\nEXPAND = NO,\nBUTTON_CB = zan_hls_button_cb,\n"
-             "MOTION_CB = zan_hls_motion_cb,\nMAP_CB = zan_hls_map_cb,\nK_ANY = zan_hls_k_any",
-             ZAN_CB_SIZE, ZAN_CB_SIZE);
-    zan_attr_list_set(canvas, attributes);
+    ZanColorBrowserContext *c;
+    ZanElement *canvas = zan_ctl_canvas_new("zan_hls_repaint_cb", zan_cb_context_name, &c);
+    if (!canvas) return nullptr;
+    zan_attr_format_store(canvas, "RASTERSIZE", "%dx%d", ZAN_CB_SIZE, ZAN_CB_SIZE);
+    zan_attr_list_set(canvas, "BORDER=NO,EXPAND=NO");
+    zan_ctl_callbacks_set(canvas, zan_cb_callbacks);
     zan_attr_set(canvas, "BGCOLOR", "192 192 192");
     c->tag = ZAN_CB_TAG;
     c->element = canvas;
-    zan_env_set(canvas, zan_cb_context_name, zan_win_pointer_value(c));
     zan_cb_color_set(c, 255, 0, 0);
     return canvas;
 }
@@ -301,12 +299,12 @@ void zan_cb_palette_init() {
 
 // The palette and ring are made once per process; the class and its functions are registered
 // again after the toolkit was closed and opened (its tables were emptied).
+static constexpr ZanCtlMethods zan_colorbrowser_methods = {
+    .create = zan_cb_create, .destroy = zan_cb_destroy, .setattr = zan_cb_setattr,
+    .getattr = zan_cb_getattr};
+
 void zan_colorbrowser_class_open() {
-    zan_ctl_class_open("colorbrowser", "",
-                       {{"CREATE", zan_ctl_method(zan_cb_create)},
-                        {"GETATTR", zan_ctl_method(zan_cb_getattr)},
-                        {"SETATTR", zan_ctl_method(zan_cb_setattr)},
-                        {"DESTROY", zan_ctl_method(zan_cb_destroy)}});
+    zan_ctl_class_open<zan_colorbrowser_methods>("colorbrowser", "");
     if (!zan_cb_class.opened) {
         zan_cb_class.opened = 1;
         zan_cb_palette_init();
@@ -315,11 +313,7 @@ void zan_colorbrowser_class_open() {
                                      zan_cb_class.frame, ring[0], ring[1], ring[2]);
         zan_dither_to_palette(ZAN_CB_SIZE, ZAN_CB_SIZE, ring[0], ring[1], ring[2], ring[3]);
     }
-    zan_function_set("zan_hls_repaint_cb", zan_win_callback(zan_cb_repaint_cb));
-    zan_function_set("zan_hls_map_cb", zan_win_callback(zan_cb_map_cb));
-    zan_function_set("zan_hls_button_cb", zan_win_callback(zan_cb_button_cb));
-    zan_function_set("zan_hls_motion_cb", zan_win_callback(zan_cb_motion_cb));
-    zan_function_set("zan_hls_k_any", zan_win_callback(zan_cb_k_any));
+    zan_ctl_callbacks_set(nullptr, zan_cb_callbacks);
 }
 
 ZanElement *zan_colorbrowser_new() { return zan_element_new_params("colorbrowser", nullptr); }

@@ -2,12 +2,13 @@
 #include "zan/controls/zan_colorbrowser.h"
 
 #include "zan/controls/zan_hls.h"
+#include "gv/gv_math.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-static const float zan_cb_deg = 57.295784f; // degrees per radian
+static const float zan_cb_deg = float(gv_degrees_per_radian);
 
 namespace {
 void zan_cb_put(unsigned char *r, unsigned char *g, unsigned char *b, int i, GvColor c) {

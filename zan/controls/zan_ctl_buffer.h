@@ -4,9 +4,8 @@
 #pragma once
 
 #include "gv/gv.h"
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_ctl_draw.h"
-
-struct ZanElement;
 
 // The canvas that was active before, unless it is one that went.
 inline void zan_ctl_reactivate(GvCanvasHandle kept, GvCanvasHandle gone, GvCanvasHandle gone_too) {
@@ -66,4 +65,26 @@ void zan_ctl_buffer_redraw(ZanElement *element, T *data, GvColor background, boo
     gv_offimage_put_rect(data->buffer_image, 0, 0, 0, 0, 0, 0);
     if (focus) zan_ctl_focus_rect_draw(element, 0, 0, data->width - 1, data->height - 1);
     if (kept) gv_canvas_activate(kept);
+}
+
+// DESTROY of a control drawn through the buffer: its canvases (there once it was mapped), what
+// release frees, then the record.
+template <class T, class Release>
+int zan_ctl_buffered_destroy(ZanElement *element, const char *name, Release release) {
+    return zan_ctl_record_destroy<T>(element, name, [&](T *data) {
+        if (data->window_canvas) zan_ctl_canvases_kill(data);
+        release(data);
+    });
+}
+
+// GETFOCUS_CB (Gained) and KILLFOCUS_CB of a drawn control whose record, found by Get, has the
+// fields focus and active: an inactive control refuses the focus, and Redraw shows the change.
+template <bool Gained, auto Get, auto Redraw>
+int zan_ctl_focus_cb(ZanElement *element) {
+    auto *data = Get(element);
+    if (!data) return ZAN_CB_DEFAULT;
+    if (Gained && !data->active) return ZAN_CB_REFUSE;
+    data->focus = Gained;
+    Redraw(element, data);
+    return ZAN_CB_DEFAULT;
 }

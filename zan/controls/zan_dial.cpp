@@ -4,6 +4,7 @@
 #include "zan/controls/zan_ctl_buffer.h"
 #include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_dial_draw.h"
+#include "gv/gv_math.h"
 #include "zan/zan_element.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ static void zan_dial_redraw(ZanElement *element, ZanDialData *data) {
 }
 
 static void zan_dial_report(ZanElement *element, ZanDialData *data, const char *callback) {
-    zan_ctl_notify(element, callback, data->angle * data->unit);
+    zan_ctl_call(element, callback, data->angle * data->unit);
 }
 
 // An angle within a key step's rounding of 0 is 0.
@@ -117,23 +118,6 @@ static int zan_dial_motion_c_cb(ZanElement *element, int x, int y, const char *s
     return ZAN_CB_DEFAULT;
 }
 
-static int zan_dial_getfocus_cb(ZanElement *element) {
-    ZanDialData *data = zan_dial_data(element);
-    if (!data) return ZAN_CB_DEFAULT;
-    if (!data->active) return ZAN_CB_REFUSE;
-    data->focus = 1;
-    zan_dial_redraw(element, data);
-    return ZAN_CB_DEFAULT;
-}
-
-static int zan_dial_killfocus_cb(ZanElement *element) {
-    ZanDialData *data = zan_dial_data(element);
-    if (!data) return ZAN_CB_DEFAULT;
-    data->focus = 0;
-    zan_dial_redraw(element, data);
-    return ZAN_CB_DEFAULT;
-}
-
 static int zan_dial_keypress_cb(ZanElement *element, int key, int pressed) {
     ZanDialData *data = zan_dial_data(element);
     if (!data || !data->active) return ZAN_CB_DEFAULT;
@@ -208,7 +192,7 @@ static int zan_dial_setattr(ZanElement *element, const char *name, const char *v
         zan_color_parse(value, &data->foreground[0], &data->foreground[1], &data->foreground[2]);
         zan_dial_shades_compute(data);
     } else if (strcmp(name, "UNIT") == 0) {
-        data->unit = value && strcmp(value, "DEGREES") == 0 ? 57.296 : 1;
+        data->unit = value && strcmp(value, "DEGREES") == 0 ? gv_degrees_per_radian : 1;
     }
     zan_base_setattr(element, name, value);
     if (zan_element_handle_get(element)) zan_dial_redraw(element, data);
@@ -216,59 +200,49 @@ static int zan_dial_setattr(ZanElement *element, const char *name, const char *v
 }
 
 static int zan_dial_destroy(ZanElement *element) {
-    ZanDialData *data = zan_dial_data(element);
-    if (!data) return zan_base_destroy(element);
-    if (data->window_canvas) zan_ctl_canvases_kill(data);
-    delete data;
-    zan_env_set(element, zan_dial_data_name, nullptr);
-    return zan_base_destroy(element);
+    return zan_ctl_buffered_destroy<ZanDialData>(element, zan_dial_data_name,
+                                                 [](ZanDialData *) {});
 }
 
-struct ZanDialCallback {
-    const char *attribute, *name;
-    ZanCallback function;
-};
+template <bool Gained>
+constexpr auto zan_dial_focus_cb = zan_ctl_focus_cb<Gained, zan_dial_data, zan_dial_redraw>;
 
-static const ZanDialCallback zan_dial_callbacks[] = {
-    {"RESIZE_CB", "zanctldialresize", zan_win_callback(zan_dial_resize_cb)},
-    {"ACTION", "zanctldialredraw", zan_win_callback(zan_dial_redraw_cb)},
-    {"BUTTON_CB", "zanctldialbutton", zan_win_callback(zan_dial_button_cb)},
-    {"GETFOCUS_CB", "zanctldialgetfocus", zan_win_callback(zan_dial_getfocus_cb)},
-    {"KILLFOCUS_CB", "zanctldialkillfocus", zan_win_callback(zan_dial_killfocus_cb)},
-    {"WHEEL_CB", "zanctldialwheel", zan_win_callback(zan_dial_wheel_cb)},
-    {"KEYPRESS_CB", "zanctldialkeypress", zan_win_callback(zan_dial_keypress_cb)},
+static const ZanCtlCallback zan_dial_callbacks[] = {
+    {"RESIZE_CB", "zanctldialresize", zan_ctl_callback<zan_dial_resize_cb>()},
+    {"ACTION", "zanctldialredraw", zan_ctl_callback<zan_dial_redraw_cb>()},
+    {"BUTTON_CB", "zanctldialbutton", zan_ctl_callback<zan_dial_button_cb>()},
+    {"GETFOCUS_CB", "zanctldialgetfocus", zan_ctl_callback<zan_dial_focus_cb<true>>()},
+    {"KILLFOCUS_CB", "zanctldialkillfocus", zan_ctl_callback<zan_dial_focus_cb<false>>()},
+    {"WHEEL_CB", "zanctldialwheel", zan_ctl_callback<zan_dial_wheel_cb>()},
+    {"KEYPRESS_CB", "zanctldialkeypress", zan_ctl_callback<zan_dial_keypress_cb>()},
     // Set by TYPE.
-    {nullptr, "zanctldialmotionv", zan_win_callback(zan_dial_motion_v_cb)},
-    {nullptr, "zanctldialmotionh", zan_win_callback(zan_dial_motion_h_cb)},
-    {nullptr, "zanctldialmotionc", zan_win_callback(zan_dial_motion_c_cb)},
+    {nullptr, "zanctldialmotionv", zan_ctl_callback<zan_dial_motion_v_cb>()},
+    {nullptr, "zanctldialmotionh", zan_ctl_callback<zan_dial_motion_h_cb>()},
+    {nullptr, "zanctldialmotionc", zan_ctl_callback<zan_dial_motion_c_cb>()},
 };
 
 static ZanElement *zan_dial_create(ZanClassRec *, void **params) {
-    ZanElement *canvas = zan_canvas_new(nullptr);
+    ZanDialData *data;
+    ZanElement *canvas = zan_ctl_canvas_new(nullptr, zan_dial_data_name, &data);
     if (!canvas) return nullptr;
-    auto *data = new ZanDialData{};
     data->density = 0.2;
     data->foreground[0] = data->foreground[1] = data->foreground[2] = 64;
     data->active = 1;
     data->unit = 1;
-    zan_env_set(canvas, zan_dial_data_name, zan_win_pointer_value(data));
     for (auto [name, value] : {std::pair{"EXPAND", "NO"}, {"BORDER", "NO"}, {"SCROLLBAR", "NO"},
                                {"UNIT", "RADIANS"}, {"FGCOLOR", "64 64 64"}, {"DENSITY", "0.2"}})
         zan_env_set(canvas, name, value);
-    for (const ZanDialCallback &c : zan_dial_callbacks) {
-        if (c.attribute) zan_env_set(canvas, c.attribute, c.name);
-        zan_function_set(c.name, c.function);
-    }
+    zan_ctl_callbacks_set(canvas, zan_dial_callbacks);
     // A dial made without a type is horizontal.
     zan_dial_type_set(canvas, data, params && params[0] ? static_cast<const char *>(params[0]) : "");
     return canvas;
 }
 
+static constexpr ZanCtlMethods zan_dial_methods = {
+    .create = zan_dial_create, .destroy = zan_dial_destroy, .setattr = zan_dial_setattr};
+
 void zan_dial_class_open() {
-    zan_ctl_class_open("dial", "s",
-                       {{"CREATE", zan_ctl_method(zan_dial_create)},
-                        {"DESTROY", zan_ctl_method(zan_dial_destroy)},
-                        {"SETATTR", zan_ctl_method(zan_dial_setattr)}});
+    zan_ctl_class_open<zan_dial_methods>("dial", "s");
 }
 
 ZanElement *zan_dial_new(const char *type) {

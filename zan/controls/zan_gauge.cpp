@@ -5,7 +5,6 @@
 #include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_ctl_draw.h"
 #include "zan/win/zan_win_font.h"
-#include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
 #include "zan/zan_element.h"
@@ -111,11 +110,6 @@ static int zan_gauge_redraw_cb(ZanElement *element) {
     return ZAN_CB_DEFAULT;
 }
 
-static void zan_gauge_text_set(char **field, const char *value) {
-    free(*field);
-    *field = value ? strdup(value) : nullptr;
-}
-
 // "YES" and "NO" exactly; other texts leave the flag.
 static void zan_gauge_flag_set(int *flag, const char *value) {
     if (value && strcmp(value, "YES") == 0) *flag = 1;
@@ -141,12 +135,12 @@ static int zan_gauge_setattr(ZanElement *element, const char *name, const char *
     } else if (strcmp(name, "MARGIN") == 0) {
         data->margin = value ? atoi(value) : 1;
     } else if (strcmp(name, "TEXT") == 0) {
-        zan_gauge_text_set(&data->text, value);
+        zan_ctl_text_set(&data->text, value);
     } else if (strcmp(name, "FONT") == 0) {
         const char *mapped = value ? zan_win_font_map(value) : nullptr;
-        if (mapped) zan_gauge_text_set(&data->font, mapped);
+        if (mapped) zan_ctl_text_set(&data->font, mapped);
     } else if (strcmp(name, "WIN_FONT") == 0) {
-        zan_gauge_text_set(&data->font, value);
+        zan_ctl_text_set(&data->font, value);
     } else {
         return zan_base_setattr(element, name, value);
     }
@@ -172,21 +166,24 @@ static const char *zan_gauge_getattr(ZanElement *element, const char *name) {
     return zan_base_getattr(element, name);
 }
 
+static const ZanCtlCallback zan_gauge_callbacks[] = {
+    {"RESIZE_CB", "zangaugeresize", zan_ctl_callback<zan_gauge_resize_cb>()},
+    {"MAP_CB", "zangaugemap", zan_ctl_callback<zan_gauge_map_cb>()},
+    {"ACTION", "zangaugeredraw", zan_ctl_callback<zan_gauge_redraw_cb>()},
+};
+
 static int zan_gauge_destroy(ZanElement *element) {
-    ZanGaugeData *data = zan_gauge_data(element);
-    if (!data) return zan_base_destroy(element);
-    if (data->window_canvas) zan_ctl_canvases_kill(data);
-    free(data->text);
-    free(data->font);
-    delete data;
-    zan_env_set(element, zan_gauge_data_name, nullptr);
-    return zan_base_destroy(element);
+    return zan_ctl_buffered_destroy<ZanGaugeData>(element, zan_gauge_data_name,
+                                                  [](ZanGaugeData *data) {
+                                                      free(data->text);
+                                                      free(data->font);
+                                                  });
 }
 
 static ZanElement *zan_gauge_create(ZanClassRec *, void **) {
-    ZanElement *canvas = zan_canvas_new(nullptr);
+    ZanGaugeData *data;
+    ZanElement *canvas = zan_ctl_canvas_new(nullptr, zan_gauge_data_name, &data);
     if (!canvas) return nullptr;
-    auto *data = new ZanGaugeData{};
     data->max = 1;
     data->show_text = 1;
     data->margin = 1;
@@ -194,27 +191,19 @@ static ZanElement *zan_gauge_create(ZanClassRec *, void **) {
     data->bar = gv_color_encode(64, 96, 192);
     data->light = 0xFFFFFF;
     data->dark = 0x808080;
-    zan_env_set(canvas, zan_gauge_data_name, zan_win_pointer_value(data));
-    zan_env_set(canvas, "RESIZE_CB", "zangaugeresize");
-    zan_env_set(canvas, "MAP_CB", "zangaugemap");
-    zan_env_set(canvas, "ACTION", "zangaugeredraw");
-    zan_env_set(canvas, "EXPAND", "NO");
-    zan_env_set(canvas, "BORDER", "NO");
-    zan_env_set(canvas, "SCROLLBAR", "NO");
+    zan_ctl_callbacks_set(canvas, zan_gauge_callbacks);
+    for (const char *name : {"EXPAND", "BORDER", "SCROLLBAR"}) zan_env_set(canvas, name, "NO");
     zan_env_set(canvas, "FGCOLOR", "64 96 192");
     zan_env_set(canvas, "SIZE", "180x20");
-    zan_function_set("zangaugeresize", zan_win_callback(zan_gauge_resize_cb));
-    zan_function_set("zangaugemap", zan_win_callback(zan_gauge_map_cb));
-    zan_function_set("zangaugeredraw", zan_win_callback(zan_gauge_redraw_cb));
     return canvas;
 }
 
+static constexpr ZanCtlMethods zan_gauge_methods = {
+    .create = zan_gauge_create, .destroy = zan_gauge_destroy, .setattr = zan_gauge_setattr,
+    .getattr = zan_gauge_getattr};
+
 void zan_gauge_class_open() {
-    zan_ctl_class_open("gauge", nullptr,
-                       {{"CREATE", zan_ctl_method(zan_gauge_create)},
-                        {"DESTROY", zan_ctl_method(zan_gauge_destroy)},
-                        {"SETATTR", zan_ctl_method(zan_gauge_setattr)},
-                        {"GETATTR", zan_ctl_method(zan_gauge_getattr)}});
+    zan_ctl_class_open<zan_gauge_methods>("gauge", nullptr);
 }
 
 ZanElement *zan_gauge_new() { return zan_element_new("gauge"); }

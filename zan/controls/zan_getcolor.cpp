@@ -3,10 +3,10 @@
 #include "zan/controls/zan_getcolor.h"
 
 #include "zan/controls/zan_colorbrowser.h"
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_hls.h"
 #include "zan/controls/zan_mask_ctl.h"
 #include "zan/win/zan_win_show.h"
-#include "zan/win/zan_win_util.h"
 #include "zan/zan.h"
 
 #include <stdio.h>
@@ -283,7 +283,7 @@ bool zan_gc_build() {
         delete c;
         return false;
     }
-    zan_env_set(top, zan_gc_context_name, zan_win_pointer_value(c));
+    zan_env_set(top, zan_gc_context_name, zan_pointer_value(c));
     zan_attr_set(dialog, "TITLE", zan_getcolor_label("colorsel"));
     zan_attr_set(dialog, "RESIZE", "NO");
     zan_attr_set(dialog, "MAXBOX", "NO");
@@ -300,10 +300,22 @@ ZanGetColorContext *zan_gc_context() {
     return zan_gc.dialog ? zan_getcolor_context_get(zan_gc.dialog->first_child) : nullptr;
 }
 
+// Named by the dialog's elements as it is built.
+const ZanCtlCallback zan_gc_callbacks[] = {
+    {nullptr, "zan_hls_k_cr", zan_ctl_callback<zan_gc_hls_k_cr>()},
+    {nullptr, "zan_rgb_k_cr", zan_ctl_callback<zan_gc_rgb_k_cr>()},
+    {nullptr, "zan_hls_drag_cb", zan_ctl_callback<zan_gc_browser_cb>()},
+    {nullptr, "zan_hls_change_cb", zan_ctl_callback<zan_gc_browser_cb>()},
+    {nullptr, "zan_c_repaint_cb", zan_ctl_callback<zan_gc_swatch_repaint_cb>()},
+    {nullptr, "zan_c_map_cb", zan_ctl_callback<zan_gc_swatch_map_cb>()},
+    {nullptr, "zan_hls_ok_cb", zan_ctl_callback<zan_gc_ok_cb>()},
+    {nullptr, "zan_hls_cancel_cb", zan_ctl_callback<zan_gc_cancel_cb>()},
+};
+
 }  // namespace
 
 ZanGetColorContext *zan_getcolor_context_get(ZanElement *element) {
-    auto *c = zan_win_pointer_attr<ZanGetColorContext *>(zan_env_get(element, zan_gc_context_name));
+    auto *c = zan_pointer_attr<ZanGetColorContext *>(zan_env_get(element, zan_gc_context_name));
     return c && c->tag == ZAN_GC_TAG ? c : nullptr;
 }
 
@@ -319,14 +331,7 @@ void zan_getcolor_open() {
     zan_colorbrowser_class_open();
     zan_mask_open();
     zan_gc_palette_init();
-    zan_function_set("zan_hls_k_cr", zan_win_callback(zan_gc_hls_k_cr));
-    zan_function_set("zan_rgb_k_cr", zan_win_callback(zan_gc_rgb_k_cr));
-    zan_function_set("zan_hls_drag_cb", zan_win_callback(zan_gc_browser_cb));
-    zan_function_set("zan_hls_change_cb", zan_win_callback(zan_gc_browser_cb));
-    zan_function_set("zan_c_repaint_cb", zan_win_callback(zan_gc_swatch_repaint_cb));
-    zan_function_set("zan_c_map_cb", zan_win_callback(zan_gc_swatch_map_cb));
-    zan_function_set("zan_hls_ok_cb", zan_win_callback(zan_gc_ok_cb));
-    zan_function_set("zan_hls_cancel_cb", zan_win_callback(zan_gc_cancel_cb));
+    zan_ctl_callbacks_set(nullptr, zan_gc_callbacks);
 }
 
 void zan_getcolor_close() {

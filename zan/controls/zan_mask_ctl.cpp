@@ -2,11 +2,11 @@
 // reads of the value.
 #include "zan/controls/zan_mask_ctl.h"
 
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_matrix_mask.h"
 #include "zan/controls/zan_pattern.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_registry.h"
-#include "zan/win/zan_win_util.h"
 
 #include <climits>
 #include <cmath>
@@ -49,12 +49,12 @@ const ZanPatternMachine *mask_machine(const MaskAttrs &mask_attrs) {
     if (!mask) return nullptr;
     const char *compiled = mask_attrs.get("zanmaskInternalMask");
     if (compiled && (compiled == mask || std::strcmp(compiled, mask) == 0))
-        return zan_win_pointer_attr<const ZanPatternMachine *>(
+        return zan_pointer_attr<const ZanPatternMachine *>(
             mask_attrs.get("zanmaskInternalMachine"));
     ZanPatternMachine *machine = nullptr;
     if (zan_pattern_compile(mask, &machine) != 0) return nullptr;
     mask_attrs.set("zanmaskInternalMask", mask);
-    mask_attrs.set("zanmaskInternalMachine", zan_win_pointer_value(machine));
+    mask_attrs.set("zanmaskInternalMachine", zan_pointer_value(machine));
     return machine;
 }
 
@@ -158,7 +158,7 @@ Edit range_check(const MaskAttrs &mask_attrs, int key, std::string &work, int ol
 
 int mask_action(ZanElement *element, int key, const char *new_text) {
     return zan_mask_key_run(element, "", key, new_text, 1, [&](ZanCallback previous, const char *text) {
-        return zan_win_function_cast<ZanMaskAction>(previous)(element, key, text);
+        return zan_function_cast<ZanMaskAction>(previous)(element, key, text);
     });
 }
 
@@ -201,27 +201,31 @@ int zan_mask_key_run(ZanElement *element, const char *suffix, int key, const cha
     if (edit.result != ZAN_CB_DEFAULT) return edit.result;
     int result = ZAN_CB_DEFAULT;
     if (auto previous =
-            zan_win_pointer_attr<ZanCallback>(zan_attr_get(element, "zanmaskInternalOldACTION")))
+            zan_pointer_attr<ZanCallback>(zan_attr_get(element, "zanmaskInternalOldACTION")))
         result = call_previous(previous, work.c_str());
     if (result == ZAN_CB_DEFAULT && edit.complete) {
         const char *name = zan_attr_get(element, "zanmaskMATCH_CB");
-        if (auto done = name ? zan_win_function_cast<int (*)(ZanElement *)>(zan_function_get(name))
+        if (auto done = name ? zan_function_cast<int (*)(ZanElement *)>(zan_function_get(name))
                              : nullptr)
             done(element);
     }
     return result;
 }
 
+// A value that cannot be checked for want of memory is not taken as acceptable.
 int zan_mask_value_check(ZanElement *element, const char *suffix, const char *value) {
-    MaskAttrs mask_attrs{element, suffix};
-    const ZanPatternMachine *m = mask_machine(mask_attrs);
-    if (!m || !value) return 1;
-    std::string text = value;
-    if (match(m, text, nullptr, is_yes(mask_attrs.get("zanmaskCASE"))) != (int)text.size())
-        return 0;
-    const char *type = mask_attrs.get("zanmaskTYPE");
-    if (type && (type[0] == 'F' || type[0] == 'I')) return in_range(mask_attrs, value, type[0]);
-    return 1;
+    return zan_ctl_nothrow(0, [&] {
+        MaskAttrs mask_attrs{element, suffix};
+        const ZanPatternMachine *m = mask_machine(mask_attrs);
+        if (!m || !value) return 1;
+        std::string text = value;
+        if (match(m, text, nullptr, is_yes(mask_attrs.get("zanmaskCASE"))) != (int)text.size())
+            return 0;
+        const char *type = mask_attrs.get("zanmaskTYPE");
+        if (type && (type[0] == 'F' || type[0] == 'I'))
+            return int(in_range(mask_attrs, value, type[0]));
+        return 1;
+    });
 }
 
 const char *zan_mask_typed_value(ZanElement *element, const char *suffix, const char *value) {
@@ -236,16 +240,19 @@ int zan_mask_install(ZanElement *element, const char *suffix, const char *patter
     ZanCallback previous = zan_function_get(zan_attr_get(element, action_attribute));
     ZanCallback own = zan_function_get(callback_name);
     if (previous && previous != own)
-        zan_attr_set(element, "zanmaskInternalOldACTION", zan_win_pointer_value(previous));
+        zan_attr_set(element, "zanmaskInternalOldACTION", zan_pointer_value(previous));
     zan_attr_set(element, "ACTION", callback_name);
-    MaskAttrs mask_attrs{element, suffix};
-    mask_attrs.set("zanmaskInternalMachine", zan_win_pointer_value(machine));
-    mask_attrs.set("zanmaskInternalMask", pattern);
-    mask_attrs.set("zanmaskMASK", pattern);
-    mask_attrs.set("zanmaskTYPE", nullptr);
-    mask_attrs.set("zanmaskAUTOFILL", autofill ? "YES" : nullptr);
-    mask_attrs.set("zanmaskCASE", caseless ? "YES" : nullptr);
-    return 1;
+    // The names with a cell's numbers are made as texts; without memory for them, 0.
+    return zan_ctl_nothrow(0, [&] {
+        MaskAttrs mask_attrs{element, suffix};
+        mask_attrs.set("zanmaskInternalMachine", zan_pointer_value(machine));
+        mask_attrs.set("zanmaskInternalMask", pattern);
+        mask_attrs.set("zanmaskMASK", pattern);
+        mask_attrs.set("zanmaskTYPE", nullptr);
+        mask_attrs.set("zanmaskAUTOFILL", autofill ? "YES" : nullptr);
+        mask_attrs.set("zanmaskCASE", caseless ? "YES" : nullptr);
+        return 1;
+    });
 }
 
 namespace {
@@ -257,11 +264,13 @@ int range_install(ZanElement *element, const char *suffix, const char *pattern, 
                   const char *action_attribute, const char *callback_name) {
     if (!zan_mask_install(element, suffix, pattern, autofill, 0, action_attribute, callback_name))
         return 0;
-    MaskAttrs mask_attrs{element, suffix};
-    zan_attr_format_store(element, mask_attrs.name("zanmaskMIN").c_str(), format, minimum);
-    zan_attr_format_store(element, mask_attrs.name("zanmaskMAX").c_str(), format, maximum);
-    mask_attrs.set("zanmaskTYPE", type);
-    return 1;
+    return zan_ctl_nothrow(0, [&] {
+        MaskAttrs mask_attrs{element, suffix};
+        zan_attr_format_store(element, mask_attrs.name("zanmaskMIN").c_str(), format, minimum);
+        zan_attr_format_store(element, mask_attrs.name("zanmaskMAX").c_str(), format, maximum);
+        mask_attrs.set("zanmaskTYPE", type);
+        return 1;
+    });
 }
 
 } // namespace
@@ -282,7 +291,7 @@ int zan_mask_float_install(ZanElement *element, const char *suffix, int autofill
 }
 
 void zan_mask_open() {
-    zan_function_set("zanmaskACTION", zan_win_function_cast<ZanCallback>(mask_action));
+    zan_function_set("zanmaskACTION", zan_ctl_callback<mask_action>());
     zan_matrix_mask_open();
 }
 

@@ -52,11 +52,6 @@ int zan_matrix_drawable(ZanElement *matrix) {
            zan_text_is(zan_attr_get(zan_element_dialog_get(matrix), "VISIBLE"), "YES");
 }
 
-ZanCallback zan_matrix_function_get(ZanElement *matrix, const char *attribute) {
-    const char *name = zan_attr_get(matrix, attribute);
-    return name ? zan_function_get(name) : nullptr;
-}
-
 // ---- Attributes named by prefix and cell -------------------------------------------------------
 
 static std::string zan_matrix_cell_name(const char *prefix, int l, int c) {
@@ -114,12 +109,12 @@ static int zan_matrix_count_read(ZanElement *matrix, const char *name) {
 static void zan_matrix_value_callbacks_read(ZanElement *matrix, ZanMatrixData *data) {
     data->value_cb = nullptr;
     data->value_edit_cb = nullptr;
-    ZanCallback value = zan_matrix_function_get(matrix, "VALUE_CB");
+    ZanCallback value = zan_ctl_function_get(matrix, "VALUE_CB");
     if (!zan_attr_get(matrix, "VALUE_CB")) return;
-    data->value_cb = zan_win_function_cast<ZanMatrixValueFn>(value);
+    data->value_cb = zan_function_cast<ZanMatrixValueFn>(value);
     if (zan_attr_get(matrix, "VALUE_EDIT_CB"))
-        data->value_edit_cb = zan_win_function_cast<ZanMatrixValueEditFn>(
-            zan_matrix_function_get(matrix, "VALUE_EDIT_CB"));
+        data->value_edit_cb = zan_function_cast<ZanMatrixValueEditFn>(
+            zan_ctl_function_get(matrix, "VALUE_EDIT_CB"));
 }
 
 // Room for the counts (5 of each when a count is 0); a count the cell table cannot hold is
@@ -209,6 +204,19 @@ static int zan_matrix_visible_count(ZanElement *matrix, const char *name) {
     return n < 0 ? 0 : n > 10000 ? 10000 : n;
 }
 
+// The natural length along one axis: the titles, the visible items and the scroll bar across it.
+static int zan_matrix_natural_length(ZanElement *matrix, int axis, bool bar, int thickness) {
+    bool columns = axis == ZAN_MATRIX_COLUMNS;
+    long long sum =
+        columns ? zan_matrix_title_width_get(matrix) : zan_matrix_title_height_get(matrix);
+    int n = zan_matrix_visible_count(matrix, columns ? "NUMCOL_VISIBLE" : "NUMLIN_VISIBLE");
+    for (int i = 1; i <= n; ++i)
+        sum += columns ? zan_matrix_column_width_get(matrix, i)
+                       : zan_matrix_line_height_get(matrix, i);
+    if (bar) sum += thickness;
+    return (int)std::min<long long>(sum, INT_MAX / 2);
+}
+
 static int zan_matrix_setnaturalsize(ZanElement *matrix) {
     ZanMatrixData *data = zan_matrix_data_get(matrix);
     if (!data) return zan_base_setnaturalsize(matrix);
@@ -225,20 +233,10 @@ static int zan_matrix_setnaturalsize(ZanElement *matrix) {
     }
     int width = 0, height = 0;
     zan_user_size_get(matrix, &width, &height);
-    if (width == 0) {
-        long long sum = zan_matrix_title_width_get(matrix);
-        int n = zan_matrix_visible_count(matrix, "NUMCOL_VISIBLE");
-        for (int c = 1; c <= n; ++c) sum += zan_matrix_column_width_get(matrix, c);
-        if (bars & 1) sum += thickness;
-        width = (int)std::min<long long>(sum, INT_MAX / 2);
-    }
-    if (height == 0) {
-        long long sum = zan_matrix_title_height_get(matrix);
-        int n = zan_matrix_visible_count(matrix, "NUMLIN_VISIBLE");
-        for (int l = 1; l <= n; ++l) sum += zan_matrix_line_height_get(matrix, l);
-        if (bars & 2) sum += thickness;
-        height = (int)std::min<long long>(sum, INT_MAX / 2);
-    }
+    if (width == 0)
+        width = zan_matrix_natural_length(matrix, ZAN_MATRIX_COLUMNS, bars & 1, thickness);
+    if (height == 0)
+        height = zan_matrix_natural_length(matrix, ZAN_MATRIX_LINES, bars & 2, thickness);
     zan_element_natural_width_set(matrix, width);
     zan_element_natural_height_set(matrix, height);
     return 3;
@@ -246,26 +244,21 @@ static int zan_matrix_setnaturalsize(ZanElement *matrix) {
 
 // ---- Creation, mapping, destruction ------------------------------------------------------------
 
-struct ZanMatrixCallbackName {
-    const char *name;
-    ZanCallback function;
-};
-
 // Every function the matrix and its editors name in their callback attributes.
-static const ZanMatrixCallbackName zan_matrix_callbacks[] = {
-    {"zan_matrix_repaint", zan_win_callback(zan_matrix_repaint_cb)},
-    {"zan_matrix_map", zan_win_callback(zan_matrix_map_cb)},
-    {"zan_matrix_resize", zan_win_callback(zan_matrix_resize_cb)},
-    {"zan_matrix_botao", zan_win_callback(zan_matrix_botao)},
-    {"zan_matrix_move", zan_win_callback(zan_matrix_move)},
-    {"zan_matrix_tecla", zan_win_callback(zan_matrix_tecla)},
-    {"zan_matrix_getfocus", zan_win_callback(zan_matrix_getfocus)},
-    {"zan_matrix_killfocus", zan_win_callback(zan_matrix_killfocus)},
-    {"zan_matrix_scrollcb", zan_win_callback(zan_matrix_scrollcb)},
-    {"zan_matrix_textcb", zan_win_callback(zan_matrix_textcb)},
-    {"zan_matrix_dropcb", zan_win_callback(zan_matrix_dropcb)},
-    {"zan_matrix_drop_tecla", zan_win_callback(zan_matrix_drop_tecla)},
-    {"zan_matrix_edit_killfocus", zan_win_callback(zan_matrix_edit_killfocus)},
+static const ZanCtlCallback zan_matrix_callbacks[] = {
+    {nullptr, "zan_matrix_repaint", zan_ctl_callback<zan_matrix_repaint_cb>()},
+    {nullptr, "zan_matrix_map", zan_ctl_callback<zan_matrix_map_cb>()},
+    {nullptr, "zan_matrix_resize", zan_ctl_callback<zan_matrix_resize_cb>()},
+    {nullptr, "zan_matrix_botao", zan_ctl_callback<zan_matrix_botao>()},
+    {nullptr, "zan_matrix_move", zan_ctl_callback<zan_matrix_move>()},
+    {nullptr, "zan_matrix_tecla", zan_ctl_callback<zan_matrix_tecla>()},
+    {nullptr, "zan_matrix_getfocus", zan_ctl_callback<zan_matrix_getfocus>()},
+    {nullptr, "zan_matrix_killfocus", zan_ctl_callback<zan_matrix_killfocus>()},
+    {nullptr, "zan_matrix_scrollcb", zan_ctl_callback<zan_matrix_scrollcb>()},
+    {nullptr, "zan_matrix_textcb", zan_ctl_callback<zan_matrix_textcb>()},
+    {nullptr, "zan_matrix_dropcb", zan_ctl_callback<zan_matrix_dropcb>()},
+    {nullptr, "zan_matrix_drop_tecla", zan_ctl_callback<zan_matrix_drop_tecla>()},
+    {nullptr, "zan_matrix_edit_killfocus", zan_ctl_callback<zan_matrix_edit_killfocus>()},
 };
 
 // The callbacks the application sets under their ordinary names: the matrix keeps its own in
@@ -282,13 +275,12 @@ static const ZanMatrixHook zan_matrix_hooks[] = {
 };
 
 static ZanElement *zan_matrix_create(ZanClassRec *, void **params) {
-    ZanElement *matrix = zan_canvas_new("");
+    ZanMatrixData *data;
+    ZanElement *matrix = zan_ctl_canvas_new("", zan_matrix_data_name, &data);
     if (!matrix) return nullptr;
-    auto *data = new ZanMatrixData{};
     data->last_marking_kind = -1;
     data->element = matrix;
-    zan_env_set(matrix, zan_matrix_data_name, zan_win_pointer_value(data));
-    for (const ZanMatrixCallbackName &c : zan_matrix_callbacks) zan_function_set(c.name, c.function);
+    zan_ctl_callbacks_set(nullptr, zan_matrix_callbacks);
     zan_env_store(matrix, "ZAN_MATRIX_APP_ACTION",
                   params ? static_cast<const char *>(params[0]) : nullptr);
     zan_env_set(matrix, "ACTION", "zan_matrix_repaint");
@@ -310,7 +302,7 @@ static ZanElement *zan_matrix_create(ZanClassRec *, void **params) {
     for (ZanElement *editor : {data->edit_text, data->drop_list}) {
         zan_env_set(editor, "GETFOCUS_CB", "_do_nothing_");
         zan_env_set(editor, "KILLFOCUS_CB", "zan_matrix_edit_killfocus");
-        zan_env_set(editor, "MATRIX_HANDLE", zan_win_pointer_value(matrix));
+        zan_env_set(editor, "MATRIX_HANDLE", zan_pointer_value(matrix));
     }
     zan_env_set(matrix, "BORDER", "NO");
     zan_env_set(data->edit_text, "BORDER", "YES");
@@ -375,6 +367,22 @@ static bool zan_matrix_color_name_set(ZanElement *matrix, const char *name) {
     return false;
 }
 
+// The attributes whose whole handling is one operation of (matrix, value).
+using ZanMatrixSetter = void (*)(ZanElement *matrix, const char *value);
+static ZanMatrixSetter zan_matrix_setter_find(const char *name) {
+    static const std::pair<const char *, ZanMatrixSetter> setters[] = {
+        {"ADDLIN", zan_matrix_addlin},         {"DELLIN", zan_matrix_dellin},
+        {"ADDCOL", zan_matrix_addcol},         {"DELCOL", zan_matrix_delcol},
+        {"NUMLIN", zan_matrix_numlin_set},     {"NUMCOL", zan_matrix_numcol_set},
+        {"MARKED", zan_matrix_marked_set},     {"FOCUS_CELL", zan_matrix_focus_cell_attr_set},
+        {"ORIGIN", zan_matrix_origin_set},     {"EDIT_MODE", zan_matrix_edit_mode_attr_set},
+        {"REDRAW", zan_matrix_redraw_set},
+    };
+    for (const auto &[key, setter] : setters)
+        if (strcmp(name, key) == 0) return setter;
+    return nullptr;
+}
+
 static int zan_matrix_setattr(ZanElement *matrix, const char *name, const char *value) {
     ZanMatrixData *data = zan_matrix_data_get(matrix);
     if (!name) return 0;
@@ -400,36 +408,16 @@ static int zan_matrix_setattr(ZanElement *matrix, const char *name, const char *
         }
     } else if (strcmp(name, "SELECTION") == 0) {
         if (data->editing) zan_attr_store(data->edit_text, "SELECTION", value);
-    } else if (strcmp(name, "ADDLIN") == 0) {
-        zan_matrix_addlin(matrix, value);
-    } else if (strcmp(name, "DELLIN") == 0) {
-        zan_matrix_dellin(matrix, value);
-    } else if (strcmp(name, "ADDCOL") == 0) {
-        zan_matrix_addcol(matrix, value);
-    } else if (strcmp(name, "DELCOL") == 0) {
-        zan_matrix_delcol(matrix, value);
-    } else if (strcmp(name, "NUMLIN") == 0) {
-        zan_matrix_numlin_set(matrix, value);
-    } else if (strcmp(name, "NUMCOL") == 0) {
-        zan_matrix_numcol_set(matrix, value);
-    } else if (strcmp(name, "MARKED") == 0) {
-        zan_matrix_marked_set(matrix, value);
+    } else if (ZanMatrixSetter setter = zan_matrix_setter_find(name)) {
+        setter(matrix, value);
     } else if (strcmp(name, "MARK_MODE") == 0 || strcmp(name, "AREA") == 0 ||
                strcmp(name, "MULTIPLE") == 0) {
         if (zan_matrix_drawable(matrix)) zan_matrix_mark_mode_changed(matrix);
-    } else if (strcmp(name, "FOCUS_CELL") == 0) {
-        zan_matrix_focus_cell_attr_set(matrix, value);
-    } else if (strcmp(name, "ORIGIN") == 0) {
-        zan_matrix_origin_set(matrix, value);
-    } else if (strcmp(name, "EDIT_MODE") == 0) {
-        zan_matrix_edit_mode_attr_set(matrix, value);
     } else if (strcmp(name, "FGCOLOR") == 0 || strcmp(name, "BGCOLOR") == 0) {
         zan_matrix_repaint(matrix, 0, 0);
     } else if (strcmp(name, "ACTIVE") == 0) {
         zan_base_setattr(matrix, name, value);
         zan_matrix_repaint(matrix, 0, 0);
-    } else if (strcmp(name, "REDRAW") == 0) {
-        zan_matrix_redraw_set(matrix, value);
     } else if (zan_matrix_name_scan(name, "", "%d:%d", &n, &m)) {
         if (m == 0 || n == 0)
             zan_matrix_title_set(matrix, n, m);
@@ -519,15 +507,13 @@ static const char *const zan_matrix_cursor_rows[15] = {
     "000011111110000", "000001111110000", "000000000000000",
 };
 
+static constexpr ZanCtlMethods zan_matrix_methods = {
+    .setnaturalsize = zan_matrix_setnaturalsize, .create = zan_matrix_create,
+    .destroy = zan_matrix_destroy, .map = zan_matrix_map_method, .setattr = zan_matrix_setattr,
+    .getattr = zan_matrix_getattr, .getdefaultattr = zan_matrix_getdefaultattr};
+
 void zan_matrix_class_open() {
-    zan_ctl_class_open("matrix", "n",
-                       {{"SETNATURALSIZE", zan_ctl_method(zan_matrix_setnaturalsize)},
-                        {"CREATE", zan_ctl_method(zan_matrix_create)},
-                        {"DESTROY", zan_ctl_method(zan_matrix_destroy)},
-                        {"MAP", zan_ctl_method(zan_matrix_map_method)},
-                        {"SETATTR", zan_ctl_method(zan_matrix_setattr)},
-                        {"GETATTR", zan_ctl_method(zan_matrix_getattr)},
-                        {"GETDEFAULTATTR", zan_ctl_method(zan_matrix_getdefaultattr)}});
+    zan_ctl_class_open<zan_matrix_methods>("matrix", "n");
     if (zan_handle_get(zan_matrix_cursor_name)) return;
     unsigned char pixels[15 * 15];
     for (int row = 0; row < 15; ++row)

@@ -14,7 +14,7 @@
 #pragma once
 
 #include "gv/gv.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/zan_registry.h"
 
 #include <string>
@@ -107,12 +107,8 @@ ZanMatrixCell *zan_matrix_cell_get(ZanMatrixData *data, int line, int column);
 // 1 when the matrix and its dialog both have "VISIBLE" "YES" and the canvas exists: only then
 // does anything get drawn.
 int zan_matrix_drawable(ZanElement *matrix);
-// Calls the application callback saved under the private name (for example
-// "ZAN_MATRIX_APP_SCROLL_CB") or named by the attribute, as (matrix, args...); -2 without one.
-template <class... Args>
-int zan_matrix_app_call(ZanElement *matrix, const char *attribute, Args... args);
-// The function registered under the name the attribute holds (own or inherited), or null.
-ZanCallback zan_matrix_function_get(ZanElement *matrix, const char *attribute);
+// The application's callbacks, named by an attribute or by the private name the matrix saved
+// one under (for example "ZAN_MATRIX_APP_SCROLL_CB"), are called with zan_ctl_call.
 
 // ---- Geometry, visible range and scrolling (zan_matrix_geom.cpp) ---------------------------
 
@@ -216,12 +212,3 @@ void zan_matrix_title_set(ZanElement *matrix, int l, int c);
 // A colour or font of a cell (l, c >= 0), a whole line (c = -1) or a whole column (l = -1).
 void zan_matrix_color_changed(ZanElement *matrix, int l, int c);
 void zan_matrix_active_set(ZanElement *matrix, int n, const char *value, int axis);
-
-// ---- Template definitions ------------------------------------------------------------------
-
-template <class... Args>
-int zan_matrix_app_call(ZanElement *matrix, const char *attribute, Args... args) {
-    auto function = zan_matrix_function_get(matrix, attribute);
-    if (!function) return -2;
-    return zan_win_function_cast<int (*)(ZanElement *, Args...)>(function)(matrix, args...);
-}

@@ -200,7 +200,10 @@ int zan_matrix_mark_mode_get(ZanElement *element) {
 
 int zan_matrix_marks_multiple(ZanElement *element) {
     // The dictionary only: the driver's default of "MULTIPLE" is a list's, not the matrix's.
-    return zan_win_bool_parse(zan_env_get(element, "MULTIPLE")) != 0;
+    // Only "NO" or "OFF" (in any case) turns it off.
+    const char *multiple = zan_env_get(element, "MULTIPLE");
+    return !multiple ||
+           (zan_name_compare(multiple, "NO") != 0 && zan_name_compare(multiple, "OFF") != 0);
 }
 
 void zan_matrix_marks_clear(ZanElement *element) {

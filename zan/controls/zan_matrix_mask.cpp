@@ -2,7 +2,7 @@
 #include "zan/controls/zan_matrix_mask.h"
 
 #include "zan/controls/zan_mask_ctl.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/zan_attr.h"
 
 #include <string>
@@ -29,7 +29,7 @@ int matrix_mask_action(ZanElement *matrix, int key, int line, int column, int ed
                        const char *new_text) {
     return zan_mask_key_run(matrix, cell_suffix(line, column).c_str(), key, new_text, editing,
                             [&](ZanCallback previous, const char *text) {
-                                return zan_win_function_cast<ZanMatrixAction>(previous)(
+                                return zan_function_cast<ZanMatrixAction>(previous)(
                                     matrix, key, line, column, editing, text);
                             });
 }
@@ -42,7 +42,7 @@ const char *typed_value(ZanElement *matrix, int line, int column) {
 } // namespace
 
 void zan_matrix_mask_open() {
-    zan_function_set(matrix_callback, zan_win_callback(matrix_mask_action));
+    zan_function_set(matrix_callback, zan_ctl_callback<matrix_mask_action>());
 }
 
 int zan_mask_cell_set(ZanElement *matrix, const char *pattern, int autofill, int caseless,

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -305,17 +306,19 @@ char zan_pattern_special_get(int position) {
 }
 
 int zan_pattern_compile(const char *pattern, ZanPatternMachine **machine) {
-    Compiler c;
-    c.pattern = pattern ? pattern : "";
     try {
+        Compiler c;
+        c.pattern = pattern ? pattern : "";
         int s = c.alternative();
         c.states[0] = {c.header, ZAN_PATTERN_EMPTY, s, c.n + 1};
         c.states[c.n] = {0, ZAN_PATTERN_EMPTY, 0, 0};
+        c.states.resize(c.n + 1);
+        *machine = new ZanPatternMachine{std::move(c.states)};
     } catch (const SyntaxError &) {
         return ZAN_PATTERN_SYNTAX;
+    } catch (const std::exception &) {
+        return ZAN_PATTERN_NO_MEMORY;
     }
-    c.states.resize(c.n + 1);
-    *machine = new ZanPatternMachine{std::move(c.states)};
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -291,7 +292,12 @@ int zan_pattern_match(const char *text, const ZanPatternMachine *machine, int st
     if (!machine || start < 0 || start > length) return ZAN_PATTERN_NO_MATCH;
     if (completion) completion->clear();
     const unsigned char *t = (const unsigned char *)text;
-    if (!zan_pattern_has_groups(machine))
-        return match_incremental(t, length, machine, start, completion, caseless);
-    return match_backtrack(t, length, machine, start, callback, user);
+    // The state lists grow with the machine and the text.
+    try {
+        if (!zan_pattern_has_groups(machine))
+            return match_incremental(t, length, machine, start, completion, caseless);
+        return match_backtrack(t, length, machine, start, callback, user);
+    } catch (const std::exception &) {
+        return ZAN_PATTERN_NO_MEMORY;
+    }
 }

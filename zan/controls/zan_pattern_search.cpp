@@ -3,6 +3,7 @@
 #include "zan/controls/zan_pattern.h"
 
 #include <cstring>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -56,9 +57,10 @@ void zan_pattern_group_clear() {
     iteration = 0;
 }
 
-int zan_pattern_search(int *position, const char *text, const char *pattern, int start,
-                       ZanPatternGroupCb callback, void *user, std::string *completion,
-                       bool caseless) {
+// The search proper; the collected list and the cache may throw when memory is short.
+static int zan_pattern_search_run(int *position, const char *text, const char *pattern, int start,
+                                  ZanPatternGroupCb callback, void *user, std::string *completion,
+                                  bool caseless) {
     if (position) *position = start;
     if (!text) text = "";
     if (!pattern) pattern = "";
@@ -80,8 +82,9 @@ int zan_pattern_search(int *position, const char *text, const char *pattern, int
         own.reset(compiled);
         machine = compiled;
         if (busy.outer && std::strlen(pattern) <= cached_length_max) {
-            cache.machine = std::move(own);
+            // The text first: if it cannot be copied, the cache still pairs the old two.
             cache.pattern = pattern;
+            cache.machine = std::move(own);
         }
     }
     int length = (int)std::strlen(text);
@@ -109,4 +112,15 @@ int zan_pattern_search(int *position, const char *text, const char *pattern, int
         at += r > 0 ? r : 1;
     }
     return found;
+}
+
+int zan_pattern_search(int *position, const char *text, const char *pattern, int start,
+                       ZanPatternGroupCb callback, void *user, std::string *completion,
+                       bool caseless) {
+    try {
+        return zan_pattern_search_run(position, text, pattern, start, callback, user, completion,
+                                      caseless);
+    } catch (const std::exception &) {
+        return ZAN_PATTERN_NO_MEMORY;
+    }
 }

@@ -7,6 +7,8 @@
 #include "zan/zan_globals.h"
 #include "zan/zan_layout.h"
 
+#include <windows.h>
+
 #include <algorithm>
 #include <stdio.h>
 #include <stdlib.h>
@@ -28,7 +30,7 @@ static ZanSboxData *zan_sbox_data(ZanElement *element) {
 
 // The bar's own way to its box's record: inherited from the box.
 static ZanSboxData *zan_sbox_bar_data(ZanElement *bar) {
-    return zan_win_pointer_attr<ZanSboxData *>(zan_env_get(bar, zan_sbox_data_name));
+    return zan_pointer_attr<ZanSboxData *>(zan_env_get(bar, zan_sbox_data_name));
 }
 
 static bool zan_sbox_sideways(const ZanSboxData *data) {
@@ -129,17 +131,14 @@ static int zan_sbox_unmap(ZanElement *element) {
 }
 
 static int zan_sbox_destroy(ZanElement *element) {
-    ZanSboxData *data = zan_sbox_data(element);
-    if (!data) return 0;
-    // A box that goes in the middle of a drag takes the drag with it, or no other could start.
-    if (zan_sbox_drag.bar == data->bar) zan_sbox_drag.bar = nullptr;
-    // Unmapping comes first, so both parts are still the box's children here.
-    zan_element_destroy(data->child_box);
-    zan_element_destroy(data->bar);
-    free(data->saved_cursor);
-    delete data;
-    zan_env_set(element, zan_sbox_data_name, nullptr);
-    return zan_base_destroy(element);
+    return zan_ctl_record_destroy<ZanSboxData>(element, zan_sbox_data_name, [](ZanSboxData *data) {
+        // A box that goes in the middle of a drag takes the drag with it, or no other could start.
+        if (zan_sbox_drag.bar == data->bar) zan_sbox_drag.bar = nullptr;
+        // Unmapping comes first, so both parts are still the box's children here.
+        zan_element_destroy(data->child_box);
+        zan_element_destroy(data->bar);
+        free(data->saved_cursor);
+    });
 }
 
 static int zan_sbox_setattr(ZanElement *element, const char *name, const char *value) {
@@ -250,11 +249,18 @@ static int zan_sbox_killfocus_cb(ZanElement *bar) {
     return ZAN_CB_DEFAULT;
 }
 
+// The bar's callbacks, named on the bar when a box is made.
+static const ZanCtlCallback zan_sbox_callbacks[] = {
+    {"BUTTON_CB", "zansbox_button_cb", zan_ctl_callback<zan_sbox_button_cb>()},
+    {"KILLFOCUS_CB", "zansbox_killfocus_cb", zan_ctl_callback<zan_sbox_killfocus_cb>()},
+    {"MOTION_CB", "zansbox_motion_cb", zan_ctl_callback<zan_sbox_motion_cb>()},
+};
+
 static ZanElement *zan_sbox_create(ZanClassRec *, void **params) {
     ZanElement *child = params ? static_cast<ZanElement *>(params[0]) : nullptr;
-    ZanElement *own = zan_canvas_new("");
+    ZanSboxData *data;
+    ZanElement *own = zan_ctl_canvas_new("", zan_sbox_data_name, &data);
     if (!own) return nullptr;
-    auto *data = new ZanSboxData{};
     data->child_box = zan_hbox_new(child, nullptr);
     data->bar = zan_canvas_new("");
     data->own = own;
@@ -266,29 +272,16 @@ static ZanElement *zan_sbox_create(ZanClassRec *, void **params) {
     zan_attr_set(data->bar, "BORDER", "YES");
     zan_attr_set(data->bar, "EXPAND", "NO");
     zan_attr_set(data->bar, "BGCOLOR", "200 200 200");
-    zan_env_set(own, zan_sbox_data_name, zan_win_pointer_value(data));
-    zan_env_set(data->bar, "BUTTON_CB", "zansbox_button_cb");
-    zan_env_set(data->bar, "KILLFOCUS_CB", "zansbox_killfocus_cb");
-    zan_env_set(data->bar, "MOTION_CB", "zansbox_motion_cb");
+    zan_ctl_callbacks_set(data->bar, zan_sbox_callbacks);
     return own;
-}
-
-void zan_sbox_class_open() {
-    zan_ctl_class_open("sbox", "C",
-                       {{"SETNATURALSIZE", zan_ctl_method(zan_sbox_setnaturalsize)},
-                        {"SETCURRENTSIZE", zan_ctl_method(zan_sbox_setcurrentsize)},
-                        {"SETPOSITION", zan_ctl_method(zan_sbox_setposition)},
-                        {"CREATE", zan_ctl_method(zan_sbox_create)},
-                        {"DESTROY", zan_ctl_method(zan_sbox_destroy)},
-                        {"MAP", zan_ctl_method(zan_sbox_map)},
-                        {"UNMAP", zan_ctl_method(zan_sbox_unmap)},
-                        {"SETATTR", zan_ctl_method(zan_sbox_setattr)},
-                        {"GETATTR", zan_ctl_method(zan_sbox_getattr)}});
-    zan_function_set("zansbox_killfocus_cb", zan_win_callback(zan_sbox_killfocus_cb));
-    zan_function_set("zansbox_button_cb", zan_win_callback(zan_sbox_button_cb));
-    zan_function_set("zansbox_motion_cb", zan_win_callback(zan_sbox_motion_cb));
 }
 
 ZanElement *zan_sbox_new(ZanElement *child) {
     return zan_element_new_params("sbox", child, nullptr);
 }
+
+static constexpr ZanCtlMethods zan_sbox_methods = {.setnaturalsize = zan_sbox_setnaturalsize,
+    .setcurrentsize = zan_sbox_setcurrentsize, .setposition = zan_sbox_setposition,
+    .create = zan_sbox_create, .destroy = zan_sbox_destroy, .map = zan_sbox_map,
+    .unmap = zan_sbox_unmap, .setattr = zan_sbox_setattr, .getattr = zan_sbox_getattr};
+void zan_sbox_class_open() { zan_ctl_class_open<zan_sbox_methods>("sbox", "C"); }

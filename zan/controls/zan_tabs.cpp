@@ -14,6 +14,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <memory>
+#include <new>
 #include <string>
 
 static const char zan_tabs_data_name[] = "TABS_DATA";
@@ -176,16 +179,12 @@ static int zan_tabs_unmap(ZanElement *element) {
 }
 
 static int zan_tabs_destroy(ZanElement *element) {
-    ZanTabsData *data = zan_tabs_data(element);
-    if (!data) return zan_base_destroy(element);
-    // A control that was never mapped has no canvas to kill.
-    if (data->window_canvas) zan_ctl_canvases_kill(data);
-    free(data->font);
-    free(data->active_font);
-    free(data->inactive_font);
-    delete data;
-    zan_env_set(element, zan_tabs_data_name, nullptr);
-    return zan_base_destroy(element);
+    return zan_ctl_buffered_destroy<ZanTabsData>(element, zan_tabs_data_name,
+                                                 [](ZanTabsData *data) {
+                                                     free(data->font);
+                                                     free(data->active_font);
+                                                     free(data->inactive_font);
+                                                 });
 }
 
 static int zan_tabs_index_of(const ZanTabsData *data, ZanElement *page) {
@@ -205,11 +204,7 @@ static int zan_tabs_select(ZanTabsData *data, int index) {
     ZanElement *page = data->tabs[index].page;
     const char *active = zan_attr_get(page, "ACTIVE");
     if (active && strcmp(active, "NO") == 0) return ZAN_CB_REFUSE;
-    int result = ZAN_CB_DEFAULT;
-    const char *name = zan_attr_get(data->own, "TABCHANGE_CB");
-    if (ZanCallback function = name ? zan_function_get(name) : nullptr)
-        result = zan_win_function_cast<int (*)(ZanElement *, ZanElement *, ZanElement *)>(function)(
-            data->own, page, data->tabs[data->current].page);
+    int result = zan_ctl_call(data->own, "TABCHANGE_CB", page, data->tabs[data->current].page);
     if (result == ZAN_CB_REFUSE) return result;
     data->current = index;
     zan_tabs_redraw(data);
@@ -225,11 +220,6 @@ static int zan_tabs_previous(const ZanTabsData *data) {
     return data->current > 0 ? data->current - 1 : data->count - 1;
 }
 
-static void zan_tabs_text_set(char **field, const char *value) {
-    free(*field);
-    *field = value ? strdup(value) : nullptr;
-}
-
 static int zan_tabs_setattr(ZanElement *element, const char *name, const char *value) {
     ZanTabsData *data = zan_tabs_data(element);
     if (!data) return zan_base_setattr(element, name, value);
@@ -242,11 +232,11 @@ static int zan_tabs_setattr(ZanElement *element, const char *name, const char *v
     for (const auto &font : fonts) {
         if (zan_text_is(name, font.name)) {
             const char *mapped = value ? zan_win_font_map(value) : nullptr;
-            if (mapped) zan_tabs_text_set(&(data->*font.field), mapped);
+            if (mapped) zan_ctl_text_set(&(data->*font.field), mapped);
             return 0;
         }
         if (zan_text_is(name, font.native_name)) {
-            zan_tabs_text_set(&(data->*font.field), value);
+            zan_ctl_text_set(&(data->*font.field), value);
             return 0;
         }
     }
@@ -330,7 +320,7 @@ static int zan_tabs_k_any_cb(ZanElement *element, int key) {
 }
 
 static int zan_tabs_popup_menu(ZanElement *item) {
-    ZanTabsData *data = zan_win_pointer_attr<ZanTabsData *>(zan_attr_get(item, zan_tabs_data_name));
+    auto *data = zan_pointer_attr<ZanTabsData *>(zan_attr_get(item, zan_tabs_data_name));
     int index;
     const char *id = zan_attr_get(item, "ZANTABS_ID");
     if (!data || !id || sscanf(id, "%d", &index) != 1 || index < 0 || index >= data->count)
@@ -340,13 +330,13 @@ static int zan_tabs_popup_menu(ZanElement *item) {
 }
 
 ZanElement *zan_tabs_menu_new(ZanTabsData *data) {
-    zan_function_set("zantabs_popup_menu", zan_win_callback(zan_tabs_popup_menu));
+    zan_function_set("zantabs_popup_menu", zan_ctl_callback<zan_tabs_popup_menu>());
     ZanElement *menu = zan_menu_new(nullptr);
     for (int i = 0; i < data->count; i++) {
         ZanElement *item =
             zan_item_new(zan_attr_get(data->tabs[i].page, "TABTITLE"), "zantabs_popup_menu");
         zan_attr_format_store(item, "ZANTABS_ID", "%4d", i);
-        zan_attr_set(item, zan_tabs_data_name, zan_win_pointer_value(data));
+        zan_attr_set(item, zan_tabs_data_name, zan_pointer_value(data));
         if (i == data->current) zan_attr_set(item, "VALUE", "ON");
         zan_element_append(menu, item);
     }
@@ -423,25 +413,20 @@ static int zan_tabs_button_cb(ZanElement *element, int button, int pressed, int 
     return ZAN_CB_DEFAULT;
 }
 
-struct ZanTabsCallback {
-    const char *attribute, *name;
-    ZanCallback function;
-};
-
-static const ZanTabsCallback zan_tabs_callbacks[] = {
-    {"ACTION", "zantabs_repaint_cb", zan_win_callback(zan_tabs_repaint_cb)},
-    {"RESIZE_CB", "zantabs_map_cb", zan_win_callback(zan_tabs_map_cb)},
+static const ZanCtlCallback zan_tabs_callbacks[] = {
+    {"ACTION", "zantabs_repaint_cb", zan_ctl_callback<zan_tabs_repaint_cb>()},
+    {"RESIZE_CB", "zantabs_map_cb", zan_ctl_callback<zan_tabs_map_cb>()},
     {"MAP_CB", "zantabs_map_cb", nullptr},
-    {"BUTTON_CB", "zantabs_button_cb", zan_win_callback(zan_tabs_button_cb)},
-    {"GETFOCUS_CB", "zantabs_getfocus_cb", zan_win_callback(zan_tabs_focus_cb)},
-    {"KILLFOCUS_CB", "zantabs_killfocus_cb", zan_win_callback(zan_tabs_focus_cb)},
-    {"K_ANY", "zantabs_k_any_cb", zan_win_callback(zan_tabs_k_any_cb)},
+    {"BUTTON_CB", "zantabs_button_cb", zan_ctl_callback<zan_tabs_button_cb>()},
+    {"GETFOCUS_CB", "zantabs_getfocus_cb", zan_ctl_callback<zan_tabs_focus_cb>()},
+    {"KILLFOCUS_CB", "zantabs_killfocus_cb", zan_ctl_callback<zan_tabs_focus_cb>()},
+    {"K_ANY", "zantabs_k_any_cb", zan_ctl_callback<zan_tabs_k_any_cb>()},
 };
 
 static ZanElement *zan_tabs_create(ZanClassRec *, void **params) {
-    ZanElement *own = zan_canvas_new("");
+    ZanTabsData *data;
+    ZanElement *own = zan_ctl_canvas_new("", zan_tabs_data_name, &data);
     if (!own) return nullptr;
-    auto *data = new ZanTabsData{};
     data->own = own;
     data->pages = zan_zbox_new(nullptr);
     zan_element_append(own, data->pages);
@@ -458,41 +443,41 @@ static ZanElement *zan_tabs_create(ZanClassRec *, void **params) {
     }
     for (ZanElement *page = data->pages->first_child; page; page = page->next_sibling)
         data->tabs.push_back({page, 0});
-    for (const ZanTabsCallback &c : zan_tabs_callbacks) {
-        zan_env_set(own, c.attribute, c.name);
-        if (c.function) zan_function_set(c.name, c.function);
-    }
+    zan_ctl_callbacks_set(own, zan_tabs_callbacks);
     data->background = (GvColor)-1;
     data->light = 0xFFFFFF;
     data->mid = 0xC0C0C0;
     data->dark = 0x808080;
-    zan_env_set(own, zan_tabs_data_name, zan_win_pointer_value(data));
     return own;
-}
-
-void zan_tabs_class_open() {
-    zan_ctl_class_open("tabs", "C",
-                       {{"SETNATURALSIZE", zan_ctl_method(zan_tabs_setnaturalsize)},
-                        {"SETCURRENTSIZE", zan_ctl_method(zan_tabs_setcurrentsize)},
-                        {"SETPOSITION", zan_ctl_method(zan_tabs_setposition)},
-                        {"CREATE", zan_ctl_method(zan_tabs_create)},
-                        {"DESTROY", zan_ctl_method(zan_tabs_destroy)},
-                        {"MAP", zan_ctl_method(zan_tabs_map)},
-                        {"UNMAP", zan_ctl_method(zan_tabs_unmap)},
-                        {"SETATTR", zan_ctl_method(zan_tabs_setattr)},
-                        {"GETATTR", zan_ctl_method(zan_tabs_getattr)}});
 }
 
 ZanElement *zan_tabs_new(ZanElement **pages) {
     return zan_element_new_array("tabs", reinterpret_cast<void **>(pages));
 }
 
+// The pages are counted first, so that their array is one allocation, which fails without
+// throwing.
 ZanElement *zan_tabs_new_list(ZanElement *first, ...) {
-    std::vector<ZanElement *> pages;
-    va_list list;
+    va_list list, counting;
     va_start(list, first);
-    for (ZanElement *page = first; page; page = va_arg(list, ZanElement *)) pages.push_back(page);
+    va_copy(counting, list);
+    size_t count = 1;
+    for (ZanElement *page = first; page; page = va_arg(counting, ZanElement *)) count++;
+    va_end(counting);
+    std::unique_ptr<ZanElement *[]> pages(new (std::nothrow) ZanElement *[count]);
+    ZanElement *tabs = nullptr;
+    if (pages) {
+        size_t i = 0;
+        for (ZanElement *page = first; page; page = va_arg(list, ZanElement *)) pages[i++] = page;
+        pages[i] = nullptr;
+        tabs = zan_tabs_new(pages.get());
+    }
     va_end(list);
-    pages.push_back(nullptr);
-    return zan_tabs_new(pages.data());
+    return tabs;
 }
+
+static constexpr ZanCtlMethods zan_tabs_methods = {.setnaturalsize = zan_tabs_setnaturalsize,
+    .setcurrentsize = zan_tabs_setcurrentsize, .setposition = zan_tabs_setposition,
+    .create = zan_tabs_create, .destroy = zan_tabs_destroy, .map = zan_tabs_map,
+    .unmap = zan_tabs_unmap, .setattr = zan_tabs_setattr, .getattr = zan_tabs_getattr};
+void zan_tabs_class_open() { zan_ctl_class_open<zan_tabs_methods>("tabs", "C"); }

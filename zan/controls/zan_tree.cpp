@@ -74,16 +74,10 @@ int zan_tree_state_set(ZanElement *element, ZanTreeData *data, ZanTreeNode *node
         return 0;
     }
     if (!node || node->state == state) return 0;
-    if (node->kind == ZAN_TREE_BRANCH) {
-        const char *name = zan_attr_get(element, callback);
-        ZanCallback function = name ? zan_function_get(name) : nullptr;
-        if (function) {
-            int id = zan_tree_node_id(data->first, node);
-            if (zan_win_function_cast<int (*)(ZanElement *, int)>(function)(element, id) !=
-                ZAN_CB_DEFAULT)
-                return 0;
-        }
-    }
+    // Anything but the default from the application keeps the branch as it is.
+    if (node->kind == ZAN_TREE_BRANCH &&
+        zan_ctl_call(element, callback, zan_tree_node_id(data->first, node)) != ZAN_CB_DEFAULT)
+        return 0;
     node->state = state;
     zan_tree_visibility_update(data->first);
     return 1;
@@ -376,46 +370,33 @@ int zan_tree_userdata_find(ZanElement *element, intptr_t value) {
 // ---- Class ----------------------------------------------------------------------------------
 
 static int zan_tree_destroy(ZanElement *element) {
-    ZanTreeData *data = zan_tree_data(element);
-    if (!data) return zan_base_destroy(element);
-    zan_tree_list_free(data->first);
-    gv_canvas_kill(data->canvas);
-    delete data;
-    zan_env_set(element, zan_tree_data_name, nullptr);
-    return zan_base_destroy(element);
+    return zan_ctl_record_destroy<ZanTreeData>(element, zan_tree_data_name, [](ZanTreeData *data) {
+        zan_tree_list_free(data->first);
+        gv_canvas_kill(data->canvas);
+    });
 }
 
-struct ZanTreeCallback {
-    const char *attribute, *name;
-    ZanCallback function;
-};
-
-static const ZanTreeCallback zan_tree_callbacks[] = {
-    {"ACTION", "zan_tree_repaint", zan_win_callback(zan_tree_repaint)},
-    {"MAP_CB", "zan_tree_map", zan_win_callback(zan_tree_map)},
-    {"RESIZE_CB", "zan_tree_resize", zan_win_callback(zan_tree_resize)},
-    {"SCROLL_CB", "zan_tree_scroll", zan_win_callback(zan_tree_scroll)},
-    {"BUTTON_CB", "zan_tree_button", zan_win_callback(zan_tree_button)},
+static const ZanCtlCallback zan_tree_callbacks[] = {
+    {"ACTION", "zan_tree_repaint", zan_ctl_callback<zan_tree_repaint>()},
+    {"MAP_CB", "zan_tree_map", zan_ctl_callback<zan_tree_map>()},
+    {"RESIZE_CB", "zan_tree_resize", zan_ctl_callback<zan_tree_resize>()},
+    {"SCROLL_CB", "zan_tree_scroll", zan_ctl_callback<zan_tree_scroll>()},
+    {"BUTTON_CB", "zan_tree_button", zan_ctl_callback<zan_tree_button>()},
     // The key handler and the editor's action are set below and by the editor.
-    {nullptr, "zan_tree_key", zan_win_callback(zan_tree_key)},
-    {nullptr, "zan_tree_text_cb", zan_win_callback(zan_tree_text_cb)},
+    {nullptr, "zan_tree_key", zan_ctl_callback<zan_tree_key>()},
+    {nullptr, "zan_tree_text_cb", zan_ctl_callback<zan_tree_text_cb>()},
 };
 
 static ZanElement *zan_tree_create(ZanClassRec *cls, void **) {
-    auto *data = new (std::nothrow) ZanTreeData{};
     ZanTreeNode *root = zan_tree_node_new(ZAN_TREE_BRANCH, 0, ZAN_TREE_EXPANDED);
-    ZanElement *canvas = data && root ? zan_canvas_new("") : nullptr;
+    ZanTreeData *data = nullptr;
+    ZanElement *canvas = root ? zan_ctl_canvas_new("", zan_tree_data_name, &data) : nullptr;
     if (!canvas) {
         zan_tree_node_free(root);
-        delete data;
         return nullptr;
     }
     data->element = canvas;
-    zan_env_set(canvas, zan_tree_data_name, zan_win_pointer_value(data));
-    for (const ZanTreeCallback &c : zan_tree_callbacks) {
-        if (c.attribute) zan_env_set(canvas, c.attribute, c.name);
-        zan_function_set(c.name, c.function);
-    }
+    zan_ctl_callbacks_set(canvas, zan_tree_callbacks);
     if (!zan_env_get(canvas, "SCROLLBAR")) zan_env_set(canvas, "SCROLLBAR", "YES");
     if (const char *key = zan_env_get(canvas, "K_ANY"))
         if (strcmp(key, "zan_tree_key") != 0) zan_env_store(canvas, zan_tree_app_key_name, key);
@@ -433,20 +414,12 @@ static ZanElement *zan_tree_create(ZanClassRec *cls, void **) {
     return canvas;
 }
 
+static constexpr ZanCtlMethods zan_tree_methods = {
+    .setnaturalsize = zan_tree_setnaturalsize, .create = zan_tree_create,
+    .destroy = zan_tree_destroy, .setattr = zan_tree_setattr, .getattr = zan_tree_getattr};
+
 void zan_tree_class_open() {
-    zan_ctl_class_open(
-        "tree", "n",
-        {{"SETNATURALSIZE", zan_ctl_method(zan_tree_setnaturalsize)},
-         {"SETCURRENTSIZE", zan_ctl_method(zan_base_setcurrentsize)},
-         {"GETSIZE", zan_ctl_method(zan_base_getsize)},
-         {"SETPOSITION", zan_ctl_method(zan_base_setposition)},
-         {"CREATE", zan_ctl_method(zan_tree_create)},
-         {"DESTROY", zan_ctl_method(zan_tree_destroy)},
-         {"MAP", zan_ctl_method(zan_base_map)},
-         {"UNMAP", zan_ctl_method(zan_base_unmap)},
-         {"SETATTR", zan_ctl_method(zan_tree_setattr)},
-         {"GETATTR", zan_ctl_method(zan_tree_getattr)},
-         {"GETDEFAULTATTR", zan_ctl_method(zan_base_getdefaultattr)}});
+    zan_ctl_class_open<zan_tree_methods>("tree", "n");
 }
 
 ZanElement *zan_tree_new() { return zan_element_new("tree"); }

@@ -1,10 +1,13 @@
 // The tree's drawing straight onto its window, its scroll ranges and positions, and its size.
 #include "zan/controls/zan_tree.h"
 
-#include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
+#include "zan/zan_registry.h"
+#include "zan/zan_text.h"
 #include "zan/zan_element.h"
 #include "zan/zan_layout.h"
+
+#include <windows.h>
 
 #include <algorithm>
 #include <string>

@@ -2,7 +2,7 @@
 #include "zan/controls/zan_tree.h"
 
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_attr_list.h"
 #include "zan/zan_element.h"
@@ -11,24 +11,17 @@
 
 namespace {
 
-ZanCallback zan_tree_callback(ZanElement *element, const char *attribute) {
-    const char *name = zan_attr_get(element, attribute);
-    return name ? zan_function_get(name) : nullptr;
-}
-
 int zan_tree_current_id(ZanTreeData *data) {
     return zan_tree_node_id(data->first, data->current);
 }
 
 void zan_tree_execute_leaf(ZanElement *element, ZanTreeData *data) {
-    if (ZanCallback f = zan_tree_callback(element, "EXECUTELEAF_CB"))
-        zan_win_function_cast<int (*)(ZanElement *, int)>(f)(element, zan_tree_current_id(data));
+    zan_ctl_call(element, "EXECUTELEAF_CB", zan_tree_current_id(data));
 }
 
 void zan_tree_rename_call(ZanElement *element, ZanTreeData *data) {
-    if (ZanCallback f = zan_tree_callback(element, "RENAMENODE_CB"))
-        zan_win_function_cast<int (*)(ZanElement *, int, const char *)>(f)(
-            element, zan_tree_current_id(data), zan_attr_get(element, "NAME"));
+    zan_ctl_call(element, "RENAMENODE_CB", zan_tree_current_id(data),
+                 zan_attr_get(element, "NAME"));
 }
 
 // ---- Keys -----------------------------------------------------------------------------------
@@ -252,8 +245,7 @@ void zan_tree_right_click(ZanElement *element, ZanTreeData *data, const ZanTreeP
                           const char *status) {
     int id = zan_tree_pick(data, press);
     if (id < 0) id = zan_tree_current_id(data);
-    if (ZanCallback f = zan_tree_callback(element, "RIGHTCLICK_CB"))
-        zan_win_function_cast<int (*)(ZanElement *, int, const char *)>(f)(element, id, status);
+    zan_ctl_call(element, "RIGHTCLICK_CB", id, status);
 }
 
 // ---- Renaming -------------------------------------------------------------------------------
@@ -275,7 +267,7 @@ void zan_tree_editor_open(ZanElement *element, ZanTreeData *data, const ZanTreeP
     }
     for (const char *name : {"MENUBOX", "MINBOX", "MAXBOX", "RESIZE", "BORDER"})
         zan_attr_set(dialog, name, "NO");
-    zan_env_set(dialog, "zan_tree", zan_win_pointer_value(element));
+    zan_env_set(dialog, "zan_tree", zan_pointer_value(element));
     zan_handle_set("zan_tree_dialog", zan_element_dialog_get(element));
     zan_attr_set(dialog, "PARENTDIALOG", "zan_tree_dialog");
     RECT window = {};
@@ -295,7 +287,7 @@ int zan_tree_key(ZanElement *element, int code) {
     GvCanvasHandle kept = gv_canvas_active_get();
     if (const char *name = zan_env_get(element, "ZAN_TREE_APP_K_ANY")) {
         if (ZanCallback f = zan_function_get(name)) {
-            int result = zan_win_function_cast<int (*)(ZanElement *, int)>(f)(element, code);
+            int result = zan_function_cast<int (*)(ZanElement *, int)>(f)(element, code);
             if (result == ZAN_CB_REFUSE || result == ZAN_CB_CLOSE || result == ZAN_CB_PASS)
                 return result;
             if (result != ZAN_CB_DEFAULT) code = result;
@@ -331,8 +323,7 @@ int zan_tree_text_cb(ZanElement *text, int c, const char *after) {
     if (c == 27) return ZAN_CB_CLOSE;
     if (c != 13) return ZAN_CB_DEFAULT;
     ZanElement *dialog = zan_element_dialog_get(text);
-    auto *tree = zan_win_pointer_attr<ZanElement *>(dialog ? zan_env_get(dialog, "zan_tree")
-                                                           : nullptr);
+    auto *tree = zan_pointer_attr<ZanElement *>(dialog ? zan_env_get(dialog, "zan_tree") : nullptr);
     if (tree) {
         zan_attr_store(tree, "NAME", after);
         zan_attr_set(tree, "REDRAW", "YES");

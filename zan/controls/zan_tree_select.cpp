@@ -1,7 +1,7 @@
 // The tree's current node and marks: the "VALUE" keywords, ids and marking modes.
 #include "zan/controls/zan_tree.h"
 
-#include "zan/win/zan_win_util.h"
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/zan_attr.h"
 
 #include <algorithm>
@@ -11,11 +11,7 @@
 int zan_tree_ctrl_mode, zan_tree_shift_mode;
 
 int zan_tree_selection_allowed(ZanElement *element, int id, int status) {
-    const char *name = zan_attr_get(element, "SELECTION_CB");
-    ZanCallback function = name ? zan_function_get(name) : nullptr;
-    if (!function) return 1;
-    return zan_win_function_cast<int (*)(ZanElement *, int, int)>(function)(element, id, status) !=
-           ZAN_CB_REFUSE;
+    return zan_ctl_call(element, "SELECTION_CB", id, status) != ZAN_CB_REFUSE;
 }
 
 // Asks first when the flag says so; a refusal keeps the mark.

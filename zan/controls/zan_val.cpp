@@ -4,7 +4,6 @@
 #include "zan/controls/zan_ctl_buffer.h"
 #include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_val_draw.h"
-#include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
 #include "zan/zan_element.h"
@@ -108,12 +107,8 @@ static int zan_val_map(ZanElement *element, ZanElement *parent) {
 }
 
 static int zan_val_destroy(ZanElement *element) {
-    ZanValuatorData *data = zan_val_data(element);
-    if (!data) return zan_base_destroy(element);
-    if (data->window_canvas) zan_ctl_canvases_kill(data);
-    delete data;
-    zan_env_set(element, zan_val_data_name, nullptr);
-    return zan_base_destroy(element);
+    return zan_ctl_buffered_destroy<ZanValuatorData>(element, zan_val_data_name,
+                                                     [](ZanValuatorData *) {});
 }
 
 // The window system repaints only the uncovered part of a grown window, and the drawing of
@@ -141,11 +136,11 @@ static int zan_val_button_cb(ZanElement *element, int button, int pressed, int x
     if (pressed) {
         data->pick(element, data, x, y);
         data->pressed = 1;
-        zan_ctl_notify(element, "BUTTON_PRESS_CB", data->value);
+        zan_ctl_call(element, "BUTTON_PRESS_CB", data->value);
     } else if (data->pressed) {
         zan_val_redraw(element, data);
         data->pressed = 0;
-        zan_ctl_notify(element, "BUTTON_RELEASE_CB", data->value);
+        zan_ctl_call(element, "BUTTON_RELEASE_CB", data->value);
     }
     return ZAN_CB_DEFAULT;
 }
@@ -156,24 +151,7 @@ static int zan_val_motion_cb(ZanElement *element, int x, int y, const char *stat
         !data->active)
         return ZAN_CB_DEFAULT;
     data->pick(element, data, x, y);
-    zan_ctl_notify(element, "MOUSEMOVE_CB", data->value);
-    return ZAN_CB_DEFAULT;
-}
-
-static int zan_val_getfocus_cb(ZanElement *element) {
-    ZanValuatorData *data = zan_val_data(element);
-    if (!data) return ZAN_CB_DEFAULT;
-    if (!data->active) return ZAN_CB_REFUSE;
-    data->focus = 1;
-    zan_val_redraw(element, data);
-    return ZAN_CB_DEFAULT;
-}
-
-static int zan_val_killfocus_cb(ZanElement *element) {
-    ZanValuatorData *data = zan_val_data(element);
-    if (!data) return ZAN_CB_DEFAULT;
-    data->focus = 0;
-    zan_val_redraw(element, data);
+    zan_ctl_call(element, "MOUSEMOVE_CB", data->value);
     return ZAN_CB_DEFAULT;
 }
 
@@ -214,7 +192,7 @@ static int zan_val_keypress_cb(ZanElement *element, int key, int pressed) {
         callback = "BUTTON_RELEASE_CB";
     }
     zan_val_redraw(element, data);
-    zan_ctl_notify(element, callback, data->value);
+    zan_ctl_call(element, callback, data->value);
     return ZAN_CB_DEFAULT;
 }
 
@@ -225,37 +203,31 @@ static int zan_val_wheel_cb(ZanElement *element, float delta, int, int, const ch
     zan_val_snap(data);
     zan_val_clamp(data);
     zan_val_redraw(element, data);
-    zan_ctl_notify(element, "BUTTON_PRESS_CB", data->value);
-    zan_ctl_notify(element, "BUTTON_RELEASE_CB", data->value);
+    zan_ctl_call(element, "BUTTON_PRESS_CB", data->value);
+    zan_ctl_call(element, "BUTTON_RELEASE_CB", data->value);
     return ZAN_CB_DEFAULT;
 }
 
-struct ZanValCallback {
-    const char *attribute, *name;
-    ZanCallback function;
-};
+template <bool Gained>
+constexpr auto zan_val_focus_cb = zan_ctl_focus_cb<Gained, zan_val_data, zan_val_redraw>;
 
-static const ZanValCallback zan_val_callbacks[] = {
-    {"RESIZE_CB", "zanvaluator_resize", zan_win_callback(zan_val_resize_cb)},
-    {"ACTION", "zanvaluator_repaint", zan_win_callback(zan_val_repaint_cb)},
-    {"BUTTON_CB", "zanvaluator_button", zan_win_callback(zan_val_button_cb)},
-    {"MOTION_CB", "zanvaluator_motion", zan_win_callback(zan_val_motion_cb)},
-    {"GETFOCUS_CB", "zanvaluator_getfocus", zan_win_callback(zan_val_getfocus_cb)},
-    {"KILLFOCUS_CB", "zanvaluator_killfocus", zan_win_callback(zan_val_killfocus_cb)},
-    {"WHEEL_CB", "zanvaluator_wheel", zan_win_callback(zan_val_wheel_cb)},
-    {"KEYPRESS_CB", "zanvaluator_keypress", zan_win_callback(zan_val_keypress_cb)},
+static const ZanCtlCallback zan_val_callbacks[] = {
+    {"RESIZE_CB", "zanvaluator_resize", zan_ctl_callback<zan_val_resize_cb>()},
+    {"ACTION", "zanvaluator_repaint", zan_ctl_callback<zan_val_repaint_cb>()},
+    {"BUTTON_CB", "zanvaluator_button", zan_ctl_callback<zan_val_button_cb>()},
+    {"MOTION_CB", "zanvaluator_motion", zan_ctl_callback<zan_val_motion_cb>()},
+    {"GETFOCUS_CB", "zanvaluator_getfocus", zan_ctl_callback<zan_val_focus_cb<true>>()},
+    {"KILLFOCUS_CB", "zanvaluator_killfocus", zan_ctl_callback<zan_val_focus_cb<false>>()},
+    {"WHEEL_CB", "zanvaluator_wheel", zan_ctl_callback<zan_val_wheel_cb>()},
+    {"KEYPRESS_CB", "zanvaluator_keypress", zan_ctl_callback<zan_val_keypress_cb>()},
 };
 
 static ZanElement *zan_val_create(ZanClassRec *, void **params) {
-    ZanElement *canvas = zan_canvas_new(nullptr);
+    ZanValuatorData *data;
+    ZanElement *canvas = zan_ctl_canvas_new(nullptr, zan_val_data_name, &data);
     if (!canvas) return nullptr;
-    auto *data = new ZanValuatorData{};
-    zan_env_set(canvas, zan_val_data_name, zan_win_pointer_value(data));
-    zan_env_set(canvas, "EXPAND", "NO");
-    zan_env_set(canvas, "BORDER", "NO");
-    zan_env_set(canvas, "SCROLLBAR", "NO");
-    for (const ZanValCallback &c : zan_val_callbacks) zan_env_set(canvas, c.attribute, c.name);
-    for (const ZanValCallback &c : zan_val_callbacks) zan_function_set(c.name, c.function);
+    for (const char *name : {"EXPAND", "BORDER", "SCROLLBAR"}) zan_env_set(canvas, name, "NO");
+    zan_ctl_callbacks_set(canvas, zan_val_callbacks);
     data->max = 1;
     data->active = 1;
     data->step = 0.01;
@@ -267,13 +239,12 @@ static ZanElement *zan_val_create(ZanClassRec *, void **params) {
     return canvas;
 }
 
+static constexpr ZanCtlMethods zan_val_methods = {
+    .create = zan_val_create, .destroy = zan_val_destroy, .map = zan_val_map,
+    .setattr = zan_val_setattr, .getattr = zan_val_getattr};
+
 void zan_val_class_open() {
-    zan_ctl_class_open("val", "s",
-                       {{"CREATE", zan_ctl_method(zan_val_create)},
-                        {"DESTROY", zan_ctl_method(zan_val_destroy)},
-                        {"SETATTR", zan_ctl_method(zan_val_setattr)},
-                        {"GETATTR", zan_ctl_method(zan_val_getattr)},
-                        {"MAP", zan_ctl_method(zan_val_map)}});
+    zan_ctl_class_open<zan_val_methods>("val", "s");
 }
 
 ZanElement *zan_val_new(const char *type) {

@@ -1,6 +1,7 @@
 // Small helpers shared by the Windows driver's modules.
 #pragma once
 
+#include "zan/zan_cast.h"
 #include "zan/zan_registry.h"
 #include "zan/zan_text.h"
 
@@ -21,23 +22,8 @@ int zan_win_has_own_window(ZanElement *element);
 // NULL -1; "NO"/"OFF" 0 and "YES"/"ON" 1 without regard to case; anything else -1.
 int zan_win_bool_parse(const char *text);
 
-// Attribute values that are pointers rather than texts.
-template <class T>
-T zan_win_pointer_attr(const char *value) {
-    return reinterpret_cast<T>(const_cast<char *>(value));
-}
-template <class T>
-const char *zan_win_pointer_value(T pointer) {
-    return reinterpret_cast<const char *>(pointer);
-}
-
-// Callbacks are kept with one function type and called with their own: the casts pass through
-// the generic function type.
-template <class To, class From>
-To zan_win_function_cast(From function) {
-    return reinterpret_cast<To>(reinterpret_cast<void (*)()>(function));
-}
-template <class Fn>
-ZanCallback zan_win_callback(Fn function) {
-    return zan_win_function_cast<ZanCallback>(function);
-}
+// The driver's and the program's names for the core's casts (zan/zan_cast.h).
+template <class T> T zan_win_pointer_attr(const char *value) { return zan_pointer_attr<T>(value); }
+template <class T> const char *zan_win_pointer_value(T p) { return zan_pointer_value(p); }
+template <class To, class F> To zan_win_function_cast(F f) { return zan_function_cast<To>(f); }
+template <class Fn> ZanCallback zan_win_callback(Fn function) { return zan_callback(function); }

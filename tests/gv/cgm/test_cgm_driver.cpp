@@ -187,9 +187,8 @@ TEST(CgmDriver, Primitives)
     });
     EXPECT_TRUE(has(t, "LINE\n        ( 1 , 2 )\n        ( 3 , 4 )\n        ( 5 , 6 )\n        ( 1 , 2 );"));
     EXPECT_TRUE(has(t, "INT_STYLE HOLLOW;\nRECT\n        ( 1 , 2 )\n        ( 9 , 8 );\nINT_STYLE SOLID;"));
-    // Halves are real (2.5) and truncated to integer VDC; the end vector 5 x sin(90 degrees)
-    // lies just below 5 and truncates to 4 (only its direction counts).
-    EXPECT_TRUE(has(t, "ELLIP_ARC_CLOSE ( 50 , 60 ) ( 52 , 60 ) ( 50 , 65 ) 2 0 0 4 pie;"));
+    // Halves are real (2.5) and truncated to integer VDC; the end vector is 5 x sin(90 degrees).
+    EXPECT_TRUE(has(t, "ELLIP_ARC_CLOSE ( 50 , 60 ) ( 52 , 60 ) ( 50 , 65 ) 2 0 0 5 pie;"));
     EXPECT_TRUE(has(t, "CHAR_HEIGHT 4;\nTEXT_FONT_INDEX 13;"));
     EXPECT_TRUE(has(t, "HATCH_INDEX 4;\nINT_STYLE HATCH;"));
     EXPECT_TRUE(has(t, "PAT_TABLE 1 2 2 256\n ("));

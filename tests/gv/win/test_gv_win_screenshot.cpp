@@ -1,15 +1,16 @@
 // A screenshot of a toolkit canvas with every primitive and text, kept as an artifact of
-// the run (gv_win_screenshot.bmp in this test's build directory; a PNG is made from it).
+// the run (gv_win_screenshot.bmp in this test's build directory; a PNG is made from it). What
+// the window shows is checked against the same drawing on an off-screen image of the window's
+// size: a window canvas that missed the window's new size, drew at the wrong place or upside
+// down, or lost colours differs from it.
 #include "tests/gv/win/gv_win_fixture.h"
 
 #include <stdlib.h>
 #include <string>
 
-TEST_F(GvWinTest, CanvasWithEveryPrimitiveIsCaptured) {
-    HWND hwnd = (HWND)zan_attr_get(element, "WID");
-    SetWindowPos((HWND)dialog->native_handle, nullptr, 0, 0, 400, 320, SWP_NOMOVE | SWP_NOZORDER);
-    SetWindowPos(hwnd, nullptr, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER);
-    gv_canvas_activate(window);
+namespace {
+
+void gv_test_every_primitive_draw() {
     gv_bg_color_set(gv_color_encode(250, 248, 235));
     gv_canvas_clear();
     gv_fg_color_set(gv_color_encode(200, 30, 30));
@@ -58,6 +59,16 @@ TEST_F(GvWinTest, CanvasWithEveryPrimitiveIsCaptured) {
     gv_font_desc_set("Courier New:BOLD:16");
     gv_text_draw(20, 190, "xor");
     gv_combine_mode_set(GV_COMBINE_REPLACE);
+}
+
+} // namespace
+
+TEST_F(GvWinTest, CanvasWithEveryPrimitiveIsCaptured) {
+    HWND hwnd = (HWND)zan_attr_get(element, "WID");
+    SetWindowPos((HWND)dialog->native_handle, nullptr, 0, 0, 400, 320, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(hwnd, nullptr, 0, 0, 320, 240, SWP_NOMOVE | SWP_NOZORDER);
+    gv_canvas_activate(window);
+    gv_test_every_primitive_draw();
     GdiFlush();
     zan_test_pump();
     POINT origin = {0, 0};
@@ -67,4 +78,27 @@ TEST_F(GvWinTest, CanvasWithEveryPrimitiveIsCaptured) {
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/gv/win/gv_win_screenshot.bmp";
     EXPECT_TRUE(zan_test_bmp_write(path, client)) << path;
+
+    HDC screen = GetDC(nullptr);
+    HDC shown_dc = CreateCompatibleDC(screen);
+    HBITMAP shown_bitmap = CreateCompatibleBitmap(screen, 320, 240);
+    HGDIOBJ old = SelectObject(shown_dc, shown_bitmap);
+    BitBlt(shown_dc, 0, 0, 320, 240, screen, origin.x, origin.y, SRCCOPY);
+    GvPixels shown = gv_test_pixels(shown_dc, 320, 240);
+    SelectObject(shown_dc, old);
+    DeleteObject(shown_bitmap);
+    DeleteDC(shown_dc);
+    ReleaseDC(nullptr, screen);
+    ASSERT_NE(offscreen(320, 240), nullptr);
+    gv_test_every_primitive_draw();
+    GvPixels drawn = gv_test_canvas_pixels();
+
+    int differing = 0;
+    for (size_t i = 0; i < shown.rgb.size(); i++) differing += shown.rgb[i] != drawn.rgb[i];
+    EXPECT_EQ(differing, 0);
+    // Device rows from the top: the red box (10..70, 170..230 up from the bottom) right of the
+    // xor text, and the background round it.
+    EXPECT_EQ(shown.at(62, 239 - 220), RGB(200, 30, 30));
+    EXPECT_EQ(shown.at(40, 239 - 235), RGB(250, 248, 235));
+    EXPECT_EQ(shown.at(5, 239 - 5), RGB(250, 248, 235));
 }

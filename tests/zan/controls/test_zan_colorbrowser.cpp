@@ -165,7 +165,7 @@ TEST_F(ZanColorBrowserTest, Picks) {
     EXPECT_EQ(c->tri_y, 91);
     key('A');
     EXPECT_EQ(joined(),
-              "change 255 0 0|drag 127 255 0|change 0 254 255|drag 63 191 191|change 127 127 127|change 127 127 127|"
+              "change 255 0 0|drag 127 255 0|change 0 255 255|drag 63 191 191|change 127 127 127|change 127 127 127|"
               "change 126 128 128|change 128 131 131");
 }
 

@@ -97,7 +97,7 @@ TEST_F(ZanDialTest, FormsAndTheirMarks) {
 }
 
 TEST_F(ZanDialTest, DragReportsTheAngleInTheUnit) {
-    for (auto [unit, turned] : {std::pair{"RADIANS", "move 1.00000"}, {"DEGREES", "move 57.29600"}}) {
+    for (auto [unit, turned] : {std::pair{"RADIANS", "move 1.00000"}, {"DEGREES", "move 57.29578"}}) {
         dial_log.clear();
         ZanElement *dial = shown("HORIZONTAL", "RASTERSIZE=80x16");
         zan_attr_set(dial, "UNIT", unit);
