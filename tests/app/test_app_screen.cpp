@@ -31,6 +31,7 @@ constexpr int W = 640, H = 480;
 // message boxes at once, before they would reach the screen).
 
 enum class PopupKind { tooltip, menu, box };
+const char *const popup_names[] = {"tooltip", "menu", "message box"};
 
 struct Popup {
     PopupKind kind;
@@ -47,18 +48,10 @@ struct Popup {
 
 thread_local Popup *popup_current;
 
-void popup_pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-}
-
 // Handles messages until the handle is signalled.
 void wait_pumping(HANDLE handle) {
     while (MsgWaitForMultipleObjects(1, &handle, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0)
-        popup_pump();
+        app_pump();
 }
 
 void popup_report(Popup *p, HWND window) {
@@ -113,7 +106,7 @@ void popup_tooltip(Popup *p) {
     SendMessageA(tip, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&info));
     SendMessageA(tip, TTM_TRACKPOSITION, 0, MAKELPARAM(p->at.x, p->at.y));
     SendMessageA(tip, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
-    popup_pump();
+    app_pump();
     popup_report(p, tip);
     wait_pumping(p->close);
     SendMessageA(tip, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&info));
@@ -156,7 +149,7 @@ DWORD WINAPI popup_thread(void *param) {
 // Shows the popup at the place, waits until the X screen shows it over the view (a bounded
 // number of grabs: Wine puts a window on the screen when its thread goes idle), closes it.
 void popup_over(const View &view, PopupKind kind, POINT at) {
-    SCOPED_TRACE(int(kind));
+    SCOPED_TRACE(popup_names[int(kind)]);
     Popup p{kind, at};
     HANDLE thread = CreateThread(nullptr, 0, popup_thread, &p, 0, nullptr);
     ASSERT_NE(thread, nullptr);
