@@ -1,8 +1,10 @@
 // The whole frame step on the real main dialog: a 640 x 480 clip of the printed target read,
 // processed and tracked, the pose computed, and both canvases drawn (the frame with the lit
-// overlay and the teapot, the processed image) and swapped on Mesa. Items per second are
-// frames per second.
+// overlay and the teapot, the processed image) on Mesa and presented to the X screen. Items per
+// second are frames per second; "off_screen" counts the views' pixels that the X screen, grabbed
+// after the run, does not show as presented (0 when every frame reaches it).
 #include "tests/app/app_fixture.h"
+#include "tests/app/app_screen.h"
 #include "tests/support/wine_benchmark.h"
 
 #include <cstdio>
@@ -38,6 +40,10 @@ void BM_FrameStepDrawn(benchmark::State &state, bool tracking) {
         app_frame_step();
     }
     state.counters["tracked"] = app_process()->tracker.state == APP_TRACK_TRACKING;
+    XScreen screen = x_screen_grab();
+    state.counters["off_screen"] = screen.width ? differing(screen, view_of(app->left_canvas)) +
+                                                      differing(screen, view_of(app->right_canvas))
+                                                : -1;
     state.SetItemsProcessed(state.iterations());
 }
 

@@ -1,16 +1,16 @@
 // A screenshot of the main window playing a clip of the printed target with tracking on, kept
 // as an artifact of the run (app_screenshot.bmp in this test's build directory; a PNG is made
-// from it). Wine does not show GL drawn in child windows on this display, so each canvas's
-// picture is read back from its context and put into the screen capture at its place.
+// from it): the X screen as a person sees it, grabbed from outside Wine.
 #include "tests/app/app_fixture.h"
+#include "tests/app/app_screen.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/app_data.h"
-#include "app/app_draw.h"
 #include "app/app_source.h"
 #include "app/app_step.h"
 #include "tests/app/support/target_render.h"
@@ -25,55 +25,23 @@ struct Capture {
     size_t stride() const { return (size_t(width) * 3 + 3) / 4 * 4; }
 };
 
-Capture screen_capture(HWND window) {
+// The window's place on the X screen, bottom-up BGR as a BMP file stores it.
+Capture screen_crop(const XScreen &screen, HWND window) {
     RECT r;
     GetWindowRect(window, &r);
     Capture capture;
     capture.width = r.right - r.left;
     capture.height = r.bottom - r.top;
     capture.bgr.resize(capture.stride() * capture.height);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, capture.width, capture.height);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, capture.width, capture.height, screen, r.left, r.top, SRCCOPY);
-    SelectObject(memory, old);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = capture.width;
-    info.bmiHeader.biHeight = capture.height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    GetDIBits(memory, bitmap, 0, capture.height, capture.bgr.data(), &info, DIB_RGB_COLORS);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return capture;
-}
-
-// Draws the view again without showing it and copies the back buffer into the capture.
-void canvas_paste(Capture &capture, HWND dialog, ZanElement *canvas, void (*draw)()) {
-    HWND window = zan_win_window(canvas);
-    RECT client;
-    GetClientRect(window, &client);
-    POINT origin = {0, 0};
-    ClientToScreen(window, &origin);
-    RECT frame;
-    GetWindowRect(dialog, &frame);
-    int left = origin.x - frame.left, top = origin.y - frame.top;
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb = app_canvas_read(canvas, draw, &width, &height);
-    for (int y = 0; y < client.bottom; y++) {
-        int row = capture.height - 1 - (top + client.bottom - 1 - y); // bottom-up capture row
-        if (row < 0 || row >= capture.height) continue;
-        for (int x = 0; x < client.right && left + x < capture.width; x++) {
-            const unsigned char *from = &rgb[3 * (size_t(y) * client.right + x)];
-            unsigned char *to = &capture.bgr[row * capture.stride() + 3 * size_t(left + x)];
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
+    for (int y = 0; y < capture.height; y++)
+        for (int x = 0; x < capture.width; x++) {
+            auto [red, green, blue] = screen.at(r.left + x, r.top + y);
+            unsigned char *to = &capture.bgr[(capture.height - 1 - y) * capture.stride() + 3 * x];
+            to[0] = (unsigned char)std::max(blue, 0);
+            to[1] = (unsigned char)std::max(green, 0);
+            to[2] = (unsigned char)std::max(red, 0);
         }
-    }
+    return capture;
 }
 
 bool bmp_write(const std::string &path, const Capture &capture) {
@@ -115,10 +83,12 @@ TEST_F(AppShellTest, MainWindowPlayingTheTargetClip) {
         app_pump();
         app_frame_step();
     }
-    HWND dialog = zan_win_window(app_dialog());
-    Capture capture = screen_capture(dialog);
-    canvas_paste(capture, dialog, app->left_canvas, app_left_draw);
-    canvas_paste(capture, dialog, app->right_canvas, app_right_draw);
-    EXPECT_TRUE(bmp_write(dir + "app_screenshot.bmp", capture));
+    XScreen screen = x_screen_grab();
+    ASSERT_GT(screen.width, 0) << "the X screen was not grabbed";
+    // Both views show what their canvases presented last.
+    for (ZanElement *canvas : {app->left_canvas, app->right_canvas})
+        EXPECT_EQ(differing(screen, view_of(canvas)), 0);
+    EXPECT_TRUE(bmp_write(dir + "app_screenshot.bmp",
+                          screen_crop(screen, zan_win_window(app_dialog()))));
     EXPECT_TRUE(app_messages().empty());
 }

@@ -1,6 +1,8 @@
 // The platform works: an OpenGL context is made current on a window under the harness's
-// X display, a clear and a triangle are drawn and the pixels read back.
+// X display, a clear and a triangle are drawn, the pixels read back, and the swapped frame of
+// the top-level window is on the X screen.
 #include "tests/support/wine_gtest.h"
+#include "tests/support/x_screen.h"
 
 #include <GL/gl.h>
 
@@ -60,6 +62,12 @@ TEST(Platform, OpenGlDrawsAndReadsBack) {
     EXPECT_EQ(far_corner[0], 0);
     EXPECT_EQ(far_corner[2], 255);
     EXPECT_TRUE(SwapBuffers(dc));
+    RECT client;
+    GetClientRect(win, &client);
+    XScreen screen = x_screen_grab();
+    ASSERT_GT(screen.width, 0) << "the X screen was not grabbed";
+    EXPECT_EQ(screen.at_client(win, 2, client.bottom - 3), (std::array<int, 3>{255, 0, 0}));
+    EXPECT_EQ(screen.at_client(win, 60, client.bottom - 61), (std::array<int, 3>{0, 0, 255}));
 
     wglMakeCurrent(nullptr, nullptr);
     wglDeleteContext(rc);

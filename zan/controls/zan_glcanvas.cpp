@@ -1,7 +1,9 @@
-// The "glcanvas" class: pixel format, rendering context and palette of a toolkit canvas window.
+// The "glcanvas" class: pixel format, rendering context and palette of a toolkit canvas, and
+// its frames' way to the canvas window.
 #include "zan/controls/zan_glcanvas.h"
 
 #include "zan/controls/zan_ctl_class.h"
+#include "zan/controls/zan_glcanvas_shadow.h"
 #include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
@@ -73,16 +75,18 @@ int zan_glcanvas_palette_size(int color_bits) {
     return color_bits >= 8 ? 256 : 1 << color_bits;
 }
 
-// A failed set-up keeps nothing: the context and the device context go back at once.
+// Gives back every handle of the record; the context must not be current on another thread.
+static void zan_gl_release(HWND window, ZanGlData *data) {
+    if (data->rendering_context) wglDeleteContext(data->rendering_context);
+    if (data->palette) DeleteObject(data->palette);
+    if (data->device_context) ReleaseDC(data->shadow ? data->shadow : window, data->device_context);
+    zan_gl_shadow_release(window, data);
+    *data = ZanGlData{};
+}
+
+// A failed set-up keeps nothing: the context and the device contexts go back at once.
 static int zan_gl_fail(ZanElement *element, HWND window, ZanGlData *data, const char *message) {
-    if (data->rendering_context) {
-        wglDeleteContext(data->rendering_context);
-        data->rendering_context = nullptr;
-    }
-    if (data->device_context) {
-        ReleaseDC(window, data->device_context);
-        data->device_context = nullptr;
-    }
+    zan_gl_release(window, data);
     zan_attr_set(element, "ERROR", message);
     fprintf(stderr, "%s\n", message);
     fflush(stderr);
@@ -102,30 +106,16 @@ static HPALETTE zan_gl_palette_make(HDC dc, int color_bits) {
     return palette;
 }
 
-static bool zan_gl_on_wine() {
-    static const bool wine =
-        GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
-    return wine;
-}
-
-// Runs fn with the canvas's context current, then makes current again what was.
-template <class Fn>
-static void zan_gl_with_context(ZanGlData *data, Fn fn) {
-    HGLRC kept = wglGetCurrentContext();
-    HDC kept_dc = wglGetCurrentDC();
-    if (kept != data->rendering_context)
-        wglMakeCurrent(data->device_context, data->rendering_context);
-    fn();
-    if (kept != data->rendering_context) wglMakeCurrent(kept_dc, kept);
-}
-
 int zan_glcanvas_pixel_format_set(ZanElement *element) {
     HWND window = static_cast<HWND>(zan_element_handle_get(element));
     ZanGlData *data = zan_gl_data(element);
     if (!data) return 0;
     bool index_mode = false;
     PIXELFORMATDESCRIPTOR pfd = zan_glcanvas_descriptor(element, &index_mode);
-    data->device_context = GetDC(window);
+    // A canvas that is no window has nothing to show a context's frames in.
+    if (zan_gl_shadowed() && !zan_gl_shadow_create(window, data))
+        return zan_gl_fail(element, window, data, "Could not create a rendering context.");
+    data->device_context = GetDC(data->shadow ? data->shadow : window);
     int format = ChoosePixelFormat(data->device_context, &pfd);
     if (format == 0) return zan_gl_fail(element, window, data, "No appropriate pixel format.");
     SetPixelFormat(data->device_context, format, &pfd);
@@ -137,76 +127,29 @@ int zan_glcanvas_pixel_format_set(ZanElement *element) {
     if (zan_gl_attr_is(element, "STEREO", "YES") && !(described.dwFlags & PFD_STEREO))
         return zan_gl_fail(element, window, data, "Stereo not available.");
     if (index_mode) data->palette = zan_gl_palette_make(data->device_context, pfd.cColorBits);
-    // Wine shows GL drawn into a child window through a copy to the parent that fails on this
-    // X server; the frame is then copied to the window through GDI at each swap.
-    data->copy_on_swap = zan_gl_on_wine() && (GetWindowLongA(window, GWL_STYLE) & WS_CHILD) &&
-                         (described.dwFlags & PFD_DOUBLEBUFFER) &&
-                         described.iPixelType == PFD_TYPE_RGBA;
+    data->single_buffered = !(described.dwFlags & PFD_DOUBLEBUFFER);
+    if (data->shadow) zan_gl_paint_watch(window, data);
     return 1;
-}
-
-// Wine brings a child window's GL buffers to the window's size only at a swap: a swap before
-// the frame is drawn, whenever the size changed, keeps the first frame after mapping or a
-// resize from being drawn into buffers of the old size. The copy's pixels follow the size.
-static void zan_gl_size_follow(HWND window, ZanGlData *data) {
-    RECT client;
-    if (!GetClientRect(window, &client)) return;
-    if (client.right == data->copy_width && client.bottom == data->copy_height) return;
-    SwapBuffers(data->device_context);
-    data->copy_width = client.right;
-    data->copy_height = client.bottom;
-    data->copy_pixels.assign((size_t)client.right * client.bottom * 4, 0);
 }
 
 void zan_glcanvas_make_current(ZanElement *element) {
     ZanGlData *data = zan_gl_data(element);
     if (!data) return;
+    if (data->shadow)
+        zan_gl_shadow_follow(static_cast<HWND>(zan_element_handle_get(element)), data);
     wglMakeCurrent(data->device_context, data->rendering_context);
-    if (data->copy_on_swap && data->rendering_context)
-        zan_gl_size_follow(static_cast<HWND>(zan_element_handle_get(element)), data);
 }
 
-// The back buffer to the window as a bottom-up 32-bit DIB, the order GL reads rows in; the
-// pixel buffer is re-made only when the window's size changes.
-static void zan_gl_copy_to_window(HWND window, ZanGlData *data) {
-    int width = data->copy_width, height = data->copy_height;
-    if (width <= 0 || height <= 0) return;
-    zan_gl_with_context(data, [&] {
-        GLint read_buffer = GL_BACK, alignment = 4;
-        glGetIntegerv(GL_READ_BUFFER, &read_buffer);
-        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-        glReadBuffer(GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, data->copy_pixels.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-        glReadBuffer((GLenum)read_buffer);
-    });
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    // The child's own device contexts have no drawable under Wine either: the frame goes
-    // through the top-level window's, clipped to the canvas.
-    HWND top = GetAncestor(window, GA_ROOT);
-    POINT origin = {0, 0};
-    MapWindowPoints(window, top, &origin, 1);
-    HDC dc = GetDCEx(top, nullptr, DCX_CACHE);
-    if (!dc) return;
-    IntersectClipRect(dc, origin.x, origin.y, origin.x + width, origin.y + height);
-    SetDIBitsToDevice(dc, origin.x, origin.y, width, height, 0, 0, 0, height,
-                      data->copy_pixels.data(), &info, DIB_RGB_COLORS);
-    ReleaseDC(top, dc);
-}
-
+// Under Wine the hidden window's buffers are never swapped: the frame is read from the
+// buffer it was drawn in, which saves copying it to an X window no one sees.
 void zan_glcanvas_swap_buffers(ZanElement *element) {
     ZanGlData *data = zan_gl_data(element);
     if (!data) return;
-    if (data->copy_on_swap && data->rendering_context)
-        zan_gl_copy_to_window(static_cast<HWND>(zan_element_handle_get(element)), data);
-    SwapBuffers(data->device_context);
+    if (!data->shadow) {
+        SwapBuffers(data->device_context);
+        return;
+    }
+    if (data->rendering_context) zan_gl_present(data);
 }
 
 void zan_glcanvas_palette_set(ZanElement *element, int index, float red, float green, float blue) {
@@ -248,15 +191,9 @@ static int zan_gl_map(ZanElement *element, ZanElement *parent) {
 
 static int zan_gl_unmap(ZanElement *element) {
     ZanGlData *data = zan_gl_data(element);
-    HWND window = static_cast<HWND>(zan_element_handle_get(element));
     if (!data) return zan_base_unmap(element);
-    if (data->rendering_context) {
-        wglMakeCurrent(data->device_context, nullptr);
-        wglDeleteContext(data->rendering_context);
-    }
-    if (data->palette) DeleteObject(data->palette);
-    if (data->device_context) ReleaseDC(window, data->device_context);
-    *data = ZanGlData{};
+    if (data->rendering_context) wglMakeCurrent(data->device_context, nullptr);
+    zan_gl_release(static_cast<HWND>(zan_element_handle_get(element)), data);
     return zan_base_unmap(element);
 }
 

@@ -1,5 +1,7 @@
 // The OpenGL canvas on Wine's WGL (Mesa under the harness's display): descriptors from the
-// attributes, the set-up failures, two canvases with their own contexts, the default resize.
+// attributes, the set-up failures, two canvases with their own contexts, the default resize,
+// and the frames on the window and on the X screen.
+#include "tests/support/x_screen.h"
 #include "tests/zan/controls/zan_controls_fixture.h"
 
 #include "zan/controls/zan_glcanvas.h"
@@ -36,9 +38,7 @@ ZanElement *gl_dialog(std::initializer_list<ZanElement *> canvases, const char *
     return dialog;
 }
 
-// The back buffer's pixel at (x, y) of the current context. (Wine shows a child window's GL
-// drawing through a copy that this display does not receive, so the front buffer and the
-// screen do not tell what a canvas drew.)
+// The back buffer's pixel at (x, y) of the current context.
 std::array<int, 3> gl_back_pixel(int x, int y) {
     unsigned char rgb[3] = {};
     glReadBuffer(GL_BACK);
@@ -166,11 +166,61 @@ TEST_F(ZanGlTest, MapGivesAContextAndUnmapReleasesIt) {
     EXPECT_TRUE(described.dwFlags & PFD_DOUBLEBUFFER);
     EXPECT_GE(described.cDepthBits, 16);
 
+    // The canvas window itself never gets one: Wine would keep it off the X screen.
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    HDC window_dc = GetDC(window);
+    EXPECT_EQ(GetPixelFormat(window_dc), 0);
+    ReleaseDC(window, window_dc);
+    HWND shadow = data->shadow;
+    ASSERT_TRUE(IsWindow(shadow));
+    EXPECT_FALSE(IsWindowVisible(shadow));
+    EXPECT_EQ(WindowFromDC(data->device_context), shadow);
+    WNDPROC own = data->window_proc;
+    ASSERT_NE(own, nullptr);
+
     zan_glcanvas_make_current(canvas);
     EXPECT_EQ(wglGetCurrentContext(), data->rendering_context);
-    zan_element_destroy(dialog);
-    // Unmapping leaves no context current.
+    zan_method_unmap(canvas);
+    // Unmapping leaves no context current, the hidden window gone and the toolkit's procedure
+    // on the canvas window.
     EXPECT_EQ(wglGetCurrentContext(), nullptr);
+    EXPECT_FALSE(IsWindow(shadow));
+    EXPECT_EQ(data->device_context, nullptr);
+    EXPECT_EQ(data->window_dc, nullptr);
+    EXPECT_TRUE(data->frame.empty());
+    EXPECT_EQ((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC), own);
+    zan_element_destroy(dialog);
+}
+
+// The hidden window carries the buffers the attributes ask for (Wine's choice of a format
+// passes over accumulation buffers).
+TEST_F(ZanGlTest, TheFormatFollowsTheAttributes) {
+    struct Case {
+        const char *attributes;
+        bool doubled;
+        int depth, stencil;
+    };
+    for (const Case &c : {Case{"BUFFER=DOUBLE", true, 16, 0},
+                          Case{"DEPTH_SIZE=24,STENCIL_SIZE=8", false, 24, 8}}) {
+        SCOPED_TRACE(c.attributes);
+        ZanElement *canvas = zan_glcanvas_new(nullptr);
+        zan_attr_list_set(canvas, c.attributes);
+        ZanElement *dialog = gl_dialog({canvas});
+        ZanGlData *data = gl_data(canvas);
+        ASSERT_NE(data->rendering_context, nullptr);
+        PIXELFORMATDESCRIPTOR described = {};
+        DescribePixelFormat(data->device_context, GetPixelFormat(data->device_context),
+                            sizeof described, &described);
+        EXPECT_EQ((described.dwFlags & PFD_DOUBLEBUFFER) != 0, c.doubled);
+        EXPECT_EQ(data->single_buffered, !c.doubled);
+        zan_glcanvas_make_current(canvas);
+        GLint depth = 0, stencil = 0;
+        glGetIntegerv(GL_DEPTH_BITS, &depth);
+        glGetIntegerv(GL_STENCIL_BITS, &stencil);
+        EXPECT_GE(depth, c.depth);
+        EXPECT_GE(stencil, c.stencil);
+        zan_element_destroy(dialog);
+    }
 }
 
 // Each canvas's frame: make current, clear, read back, swap; the other's clear between them
@@ -185,11 +235,6 @@ TEST_F(ZanGlTest, TwoCanvasesKeepTheirOwnContexts) {
     ASSERT_NE(b->rendering_context, nullptr);
     EXPECT_NE(a->rendering_context, b->rendering_context);
     EXPECT_NE(a->device_context, b->device_context);
-    // Wine brings a child window's GL buffers to the window's laid-out size at its first swap.
-    for (ZanElement *canvas : {left, right}) {
-        zan_glcanvas_make_current(canvas);
-        zan_glcanvas_swap_buffers(canvas);
-    }
 
     zan_glcanvas_make_current(left);
     glClearColor(1, 0, 0, 1);
@@ -277,10 +322,14 @@ TEST_F(ZanGlTest, MapFailuresLeaveNoContext) {
     }
 }
 
-// The desktop's device context describes formats, but no rendering context can be made on it.
-TEST_F(ZanGlTest, ContextFailureOnAWindowWithoutDrawable) {
+// A canvas whose window is gone has nothing a context's frames could be shown in.
+TEST_F(ZanGlTest, ContextFailureOnAWindowThatIsGone) {
     ZanElement *canvas = zan_glcanvas_new(nullptr);
-    zan_element_handle_set(canvas, GetDesktopWindow());
+    HWND gone = CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr);
+    ASSERT_NE(gone, nullptr);
+    DestroyWindow(gone);
+    zan_element_handle_set(canvas, gone);
     testing::internal::CaptureStderr();
     EXPECT_EQ(zan_glcanvas_pixel_format_set(canvas), 0);
     expect_failed(canvas, testing::internal::GetCapturedStderr(),
@@ -336,7 +385,7 @@ TEST_F(ZanGlTest, OtherElementsAreLeftAlone) {
 namespace {
 
 // The canvas's pixel at (x, y) (from the top-left), read through the window system from its
-// top-level window: under Wine the GL child's own device contexts read nothing.
+// top-level window.
 GvColor shown_pixel(ZanElement *canvas, int x, int y) {
     HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
     HWND top = GetAncestor(window, GA_ROOT);
@@ -349,40 +398,132 @@ GvColor shown_pixel(ZanElement *canvas, int x, int y) {
     return gv_color_encode(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
+// The same pixel on the X screen.
+GvColor screen_pixel(const XScreen &screen, ZanElement *canvas, int x, int y) {
+    auto [r, g, b] = screen.at_client(static_cast<HWND>(zan_element_handle_get(canvas)), x, y);
+    return r < 0 ? GV_COLOR_QUERY : gv_color_encode(r, g, b);
+}
+
+RECT client_of(ZanElement *canvas) {
+    RECT client = {};
+    GetClientRect(static_cast<HWND>(zan_element_handle_get(canvas)), &client);
+    return client;
+}
+
+// One frame of a single colour, drawn where the canvas draws by default (the back buffer of a
+// double-buffered canvas, the front one of a single-buffered one), then shown.
+void frame_draw(ZanElement *canvas, float red, float green, float blue, bool swap = true) {
+    RECT client = client_of(canvas);
+    zan_glcanvas_make_current(canvas);
+    glViewport(0, 0, client.right, client.bottom);
+    glClearColor(red, green, blue, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    if (swap) zan_glcanvas_swap_buffers(canvas);
+}
+
+// The window's pixels and the screen's at the corners and the centre of the client area.
+void expect_shown(ZanElement *canvas, GvColor color) {
+    RECT client = client_of(canvas);
+    XScreen screen = x_screen_grab();
+    ASSERT_GT(screen.width, 0) << "the X screen was not grabbed";
+    for (auto [x, y] : {std::pair{0L, 0L}, {client.right - 1, client.bottom - 1},
+                        {client.right - 1, 0L}, {client.right / 2, client.bottom / 2}}) {
+        SCOPED_TRACE(testing::Message() << x << "," << y);
+        EXPECT_EQ(shown_pixel(canvas, x, y), color);
+        EXPECT_EQ(screen_pixel(screen, canvas, x, y), color);
+    }
+}
+
+int paint_green(ZanElement *canvas) {
+    frame_draw(canvas, 0, 1, 0, false);
+    return ZAN_CB_DEFAULT;
+}
+
+int paint_green_shown(ZanElement *canvas) {
+    frame_draw(canvas, 0, 1, 0);
+    return ZAN_CB_DEFAULT;
+}
+
 } // namespace
 
 // One frame only, drawn right after mapping, is not lost, and it reaches the window's pixels
-// as the window system reads them.
+// and the X screen; a second frame replaces it.
 TEST_F(ZanGlTest, FirstFrameIsShownOnTheWindowAndTheScreen) {
     ZanElement *canvas = zan_glcanvas_new(nullptr);
     zan_attr_list_set(canvas, "BUFFER=DOUBLE,BORDER=NO");
     // A plain canvas on the left: the GL canvas does not start at its dialog's origin.
     gl_dialog({zan_canvas_new(nullptr), canvas}, "120x90");
-    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
-    RECT client;
-    GetClientRect(window, &client);
-    ASSERT_GT(client.right, 100);
-    zan_glcanvas_make_current(canvas);
-    glViewport(0, 0, client.right, client.bottom);
-    glClearColor(0.2f, 0.4f, 0.6f, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    zan_glcanvas_swap_buffers(canvas);
-    const GvColor shown = gv_color_encode(51, 102, 153);
-    for (auto [x, y] : {std::pair{0, 0}, {client.right - 1, client.bottom - 1}, {60, 45}}) {
-        SCOPED_TRACE(testing::Message() << x << "," << y);
-        EXPECT_EQ(shown_pixel(canvas, x, y), shown);
-    }
-    // A second frame replaces the first.
-    glClearColor(1, 1, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    zan_glcanvas_swap_buffers(canvas);
-    EXPECT_EQ(shown_pixel(canvas, 60, 45), gv_color_encode(255, 255, 0));
+    ASSERT_GT(client_of(canvas).right, 100);
+    frame_draw(canvas, 0.2f, 0.4f, 0.6f);
+    expect_shown(canvas, gv_color_encode(51, 102, 153));
+    frame_draw(canvas, 1, 1, 0);
+    expect_shown(canvas, gv_color_encode(255, 255, 0));
 
-    // The X screen as it is, kept for a person to look at: Wine keeps a GL child's own X
-    // window over the canvas's place, so the screen does not show what the dialog holds.
+    // The X screen kept for a person to look at.
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string shot = "import -window root -display \"$DISPLAY\" '" + std::string(build) +
                        "/tests/zan/controls/zan_glcanvas_screen.png'";
     EXPECT_EQ(system(shot.c_str()), 0);
+}
+
+// Single- and double-buffered canvases show their frames, also after the window grew or
+// shrank, over its whole new size.
+TEST_F(ZanGlTest, FramesFollowTheWindowsSize) {
+    for (const char *buffer : {"DOUBLE", "SINGLE"}) {
+        SCOPED_TRACE(buffer);
+        ZanElement *canvas = zan_glcanvas_new(nullptr);
+        zan_attr_set(canvas, "BUFFER", buffer);
+        zan_attr_set(canvas, "BORDER", "NO");
+        ZanElement *dialog = gl_dialog({canvas}, "100x80");
+        HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+        frame_draw(canvas, 1, 0, 0);
+        expect_shown(canvas, gv_color_encode(255, 0, 0));
+        for (auto [width, height] : {std::pair{160, 120}, {70, 50}}) {
+            SCOPED_TRACE(testing::Message() << width << "x" << height);
+            MoveWindow(GetAncestor(window, GA_ROOT), 40, 40, width + 40, height + 60, TRUE);
+            MoveWindow(window, 0, 0, width, height, TRUE);
+            ASSERT_EQ(client_of(canvas).right, width);
+            frame_draw(canvas, 0, 0, 1);
+            expect_shown(canvas, gv_color_encode(0, 0, 255));
+            frame_draw(canvas, 1, 1, 1);
+            expect_shown(canvas, gv_color_encode(255, 255, 255));
+        }
+        zan_element_destroy(dialog);
+    }
+}
+
+// A paint ends with the frame on the window, whatever was drawn over it: the kept frame, or
+// the one the repaint callback presented; a single-buffered canvas shows what it drew, a
+// double-buffered one nothing that it did not present.
+TEST_F(ZanGlTest, PaintsPutTheFrameBack) {
+    zan_function_set("gl_paint_green", zan_win_callback(paint_green));
+    zan_function_set("gl_paint_green_shown", zan_win_callback(paint_green_shown));
+    struct Case {
+        const char *buffer, *action;
+        GvColor shown;
+    };
+    const GvColor red = gv_color_encode(255, 0, 0), green = gv_color_encode(0, 255, 0);
+    for (const Case &c : {Case{"DOUBLE", nullptr, red}, Case{"DOUBLE", "gl_paint_green", red},
+                          Case{"DOUBLE", "gl_paint_green_shown", green},
+                          Case{"SINGLE", "gl_paint_green", green}}) {
+        SCOPED_TRACE(testing::Message() << c.buffer << " " << (c.action ? c.action : "-"));
+        ZanElement *canvas = zan_glcanvas_new(nullptr);
+        zan_attr_set(canvas, "BUFFER", c.buffer);
+        zan_attr_set(canvas, "BORDER", "NO");
+        ZanElement *dialog = gl_dialog({canvas}, "90x70");
+        frame_draw(canvas, 1, 0, 0);
+        expect_shown(canvas, red);
+        zan_attr_set(canvas, "ACTION", c.action);
+        // What a closing menu leaves: other pixels on the window, and a paint to mend them.
+        HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+        HDC dc = GetDC(window);
+        RECT client = client_of(canvas);
+        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+        ReleaseDC(window, dc);
+        InvalidateRect(window, nullptr, TRUE);
+        UpdateWindow(window);
+        expect_shown(canvas, c.shown);
+        zan_element_destroy(dialog);
+    }
 }
