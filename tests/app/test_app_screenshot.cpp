@@ -17,54 +17,6 @@
 #include "zan/win/zan_win.h"
 #include "zan/win/zan_win_util.h"
 
-namespace {
-
-struct Capture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> bgr; // bottom-up, lines padded to 4 bytes
-    size_t stride() const { return (size_t(width) * 3 + 3) / 4 * 4; }
-};
-
-// The window's place on the X screen, bottom-up BGR as a BMP file stores it.
-Capture screen_crop(const XScreen &screen, HWND window) {
-    RECT r;
-    GetWindowRect(window, &r);
-    Capture capture;
-    capture.width = r.right - r.left;
-    capture.height = r.bottom - r.top;
-    capture.bgr.resize(capture.stride() * capture.height);
-    for (int y = 0; y < capture.height; y++)
-        for (int x = 0; x < capture.width; x++) {
-            auto [red, green, blue] = screen.at(r.left + x, r.top + y);
-            unsigned char *to = &capture.bgr[(capture.height - 1 - y) * capture.stride() + 3 * x];
-            to[0] = (unsigned char)std::max(blue, 0);
-            to[1] = (unsigned char)std::max(green, 0);
-            to[2] = (unsigned char)std::max(red, 0);
-        }
-    return capture;
-}
-
-bool bmp_write(const std::string &path, const Capture &capture) {
-    BITMAPINFOHEADER header = {};
-    header.biSize = sizeof header;
-    header.biWidth = capture.width;
-    header.biHeight = capture.height;
-    header.biPlanes = 1;
-    header.biBitCount = 24;
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof header;
-    file.bfSize = DWORD(file.bfOffBits + capture.bgr.size());
-    FILE *out = fopen(path.c_str(), "wb");
-    bool written = out && fwrite(&file, sizeof file, 1, out) == 1 &&
-                   fwrite(&header, sizeof header, 1, out) == 1 &&
-                   fwrite(capture.bgr.data(), capture.bgr.size(), 1, out) == 1;
-    if (out) fclose(out);
-    return written;
-}
-
-} // namespace
-
 TEST_F(AppShellTest, MainWindowPlayingTheTargetClip) {
     std::string dir = std::string(getenv("STELVO_BUILD_DIR")) + "/tests/app/";
     std::string clip = dir + "screenshot_clip.tif";
@@ -88,7 +40,7 @@ TEST_F(AppShellTest, MainWindowPlayingTheTargetClip) {
     // Both views show what their canvases presented last.
     for (ZanElement *canvas : {app->left_canvas, app->right_canvas})
         EXPECT_EQ(differing(screen, view_of(canvas)), 0);
-    EXPECT_TRUE(bmp_write(dir + "app_screenshot.bmp",
-                          screen_crop(screen, zan_win_window(app_dialog()))));
+    EXPECT_TRUE(x_screen_bmp_write(dir + "app_screenshot.bmp", screen,
+                                   zan_win_window(app_dialog())));
     EXPECT_TRUE(app_messages().empty());
 }

@@ -67,3 +67,40 @@ inline XScreen x_screen_grab() {
     if (pclose(in) != 0) return {};
     return screen;
 }
+
+// A rectangle of the screen as a 24-bit BMP file (bottom-up BGR lines padded to 4 bytes), for
+// the pictures a run keeps; false when it could not be written.
+inline bool x_screen_bmp_write(const std::string &path, const XScreen &screen, const RECT &r) {
+    int width = r.right - r.left, height = r.bottom - r.top;
+    if (width <= 0 || height <= 0) return false;
+    size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
+    std::vector<unsigned char> bgr(stride * height);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            auto [red, green, blue] = screen.at(r.left + x, r.top + y);
+            unsigned char *to = &bgr[(height - 1 - y) * stride + 3 * x];
+            to[0] = (unsigned char)(blue < 0 ? 0 : blue);
+            to[1] = (unsigned char)(green < 0 ? 0 : green);
+            to[2] = (unsigned char)(red < 0 ? 0 : red);
+        }
+    BITMAPINFOHEADER header = {};
+    header.biSize = sizeof header;
+    header.biWidth = width;
+    header.biHeight = height;
+    header.biPlanes = 1;
+    header.biBitCount = 24;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof header;
+    file.bfSize = DWORD(file.bfOffBits + bgr.size());
+    FILE *out = fopen(path.c_str(), "wb");
+    bool written = out && fwrite(&file, sizeof file, 1, out) == 1 &&
+                   fwrite(&header, sizeof header, 1, out) == 1 &&
+                   fwrite(bgr.data(), bgr.size(), 1, out) == 1;
+    if (out) fclose(out);
+    return written;
+}
+inline bool x_screen_bmp_write(const std::string &path, const XScreen &screen, HWND window) {
+    RECT r;
+    return GetWindowRect(window, &r) && x_screen_bmp_write(path, screen, r);
+}

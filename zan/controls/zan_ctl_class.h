@@ -18,7 +18,6 @@
 #include "zan/zan_text.h"
 
 #include <exception>
-#include <initializer_list>
 #include <new>
 #include <stdlib.h>
 #include <string.h>
@@ -113,17 +112,6 @@ void zan_ctl_class_open(const char *name, const char *format) {
     zan_ctl_slot_set<M, &ZanCtlMethods::getdefaultattr>(cls, "GETDEFAULTATTR");
 }
 
-// The same by slot names, with methods that are called unguarded (the GL canvas registers so).
-inline void zan_ctl_class_open(const char *name, const char *format,
-                               std::initializer_list<std::pair<const char *, ZanMethod>> methods) {
-    ZanClassRec *cls = zan_class_new(name, format);
-    if (!cls) return;
-    for (const auto &[slot, function] : methods) zan_class_method_set(cls, slot, function);
-}
-template <class Fn>
-ZanMethod zan_ctl_method(Fn function) {
-    return zan_function_cast<ZanMethod>(function);
-}
 
 // One of a control's callbacks: registered under name (unless function is NULL, when another
 // entry registers it) and, when attribute is not NULL, named by that attribute of the element.

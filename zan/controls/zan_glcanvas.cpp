@@ -4,7 +4,6 @@
 
 #include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_glcanvas_shadow.h"
-#include "zan/win/zan_win_util.h"
 #include "zan/zan_attr.h"
 #include "zan/zan_class.h"
 #include "zan/zan_element.h"
@@ -170,18 +169,17 @@ static int zan_gl_default_resize(ZanElement *element, int width, int height) {
 }
 
 static ZanElement *zan_gl_create(ZanClassRec *, void **params) {
-    ZanElement *canvas = zan_canvas_new(params ? static_cast<const char *>(params[0]) : nullptr);
+    ZanGlData *data = nullptr;
+    ZanElement *canvas = zan_ctl_canvas_new(params ? static_cast<const char *>(params[0]) : nullptr,
+                                            zan_gl_data_name, &data);
     if (!canvas) return nullptr;
-    zan_env_set(canvas, zan_gl_data_name, zan_win_pointer_value(new ZanGlData{}));
     zan_attr_set(canvas, "RESIZE_CB", "_ZANGL_defresize");
-    zan_function_set("_ZANGL_defresize", zan_win_callback(zan_gl_default_resize));
+    zan_function_set("_ZANGL_defresize", zan_ctl_callback<zan_gl_default_resize>());
     return canvas;
 }
 
 static int zan_gl_destroy(ZanElement *element) {
-    delete zan_gl_data(element);
-    zan_env_set(element, zan_gl_data_name, nullptr);
-    return zan_base_destroy(element);
+    return zan_ctl_record_destroy<ZanGlData>(element, zan_gl_data_name, [](ZanGlData *) {});
 }
 
 static int zan_gl_map(ZanElement *element, ZanElement *parent) {
@@ -197,12 +195,11 @@ static int zan_gl_unmap(ZanElement *element) {
     return zan_base_unmap(element);
 }
 
+static constexpr ZanCtlMethods zan_gl_methods = {
+    .create = zan_gl_create, .destroy = zan_gl_destroy, .map = zan_gl_map, .unmap = zan_gl_unmap};
+
 void zan_glcanvas_class_open() {
-    zan_ctl_class_open("glcanvas", "n",
-                       {{"CREATE", zan_ctl_method(zan_gl_create)},
-                        {"DESTROY", zan_ctl_method(zan_gl_destroy)},
-                        {"MAP", zan_ctl_method(zan_gl_map)},
-                        {"UNMAP", zan_ctl_method(zan_gl_unmap)}});
+    zan_ctl_class_open<zan_gl_methods>("glcanvas", "n");
 }
 
 ZanElement *zan_glcanvas_new(const char *action) {

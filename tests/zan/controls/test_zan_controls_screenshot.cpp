@@ -1,8 +1,8 @@
 // A screenshot of a dialog with a GL canvas showing a lit sphere beside two sliders, the second
 // inactive, kept as an artifact of the run (zan_controls_screenshot.bmp in this test's build
-// directory; a PNG is made from it). Wine does not show a child window's GL drawing on this
-// display, so the canvas's part of the picture is what the canvas read back from its buffer.
+// directory; a PNG is made from it): the X screen as a person sees it, grabbed from outside Wine.
 #include "tests/zan/controls/zan_controls_fixture.h"
+#include "tests/support/x_screen.h"
 
 #include "zan/controls/zan_glcanvas.h"
 
@@ -78,8 +78,6 @@ TEST_F(ZanControlsFixture, DialogWithGlCanvasAndSlidersIsCaptured) {
     GetClientRect(canvas, &client);
     int cw = client.right, ch = client.bottom;
     zan_glcanvas_make_current(gl);
-    // The first swap brings the child window's buffers to its size.
-    zan_glcanvas_swap_buffers(gl);
     lit_scene_draw(cw, ch);
     std::vector<unsigned char> pixels((size_t)cw * ch * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -96,32 +94,20 @@ TEST_F(ZanControlsFixture, DialogWithGlCanvasAndSlidersIsCaptured) {
     EXPECT_LT(at(2, 2)[2], 60);
     EXPECT_GT(at(cw / 2 - 15, ch / 2 + 15)[2], at(cw / 2 + 35, ch / 2 - 35)[2]);
 
-    RECT r;
-    GetWindowRect(static_cast<HWND>(zan_element_handle_get(dialog)), &r);
+    // The screen shows the frame the canvas drew (rows of the read-back run bottom-up).
+    XScreen screen = x_screen_grab();
+    ASSERT_GT(screen.width, 0) << "the X screen was not grabbed";
+    int differing = 0;
+    for (int y = 0; y < ch; y++)
+        for (int x = 0; x < cw; x++) {
+            auto seen = screen.at_client(canvas, x, ch - 1 - y);
+            differing += seen[0] != at(x, y)[0] || seen[1] != at(x, y)[1] || seen[2] != at(x, y)[2];
+        }
+    EXPECT_EQ(differing, 0);
+
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/zan/controls/zan_controls_screenshot.bmp";
-    ASSERT_TRUE(zan_test_bmp_write(path, r)) << path;
-
-    // The canvas's pixels into the bottom-up 24-bit picture, at the canvas's place.
-    POINT origin = {0, 0};
-    ClientToScreen(canvas, &origin);
-    int width = r.right - r.left, height = r.bottom - r.top;
-    long row = ((long)width * 3 + 3) / 4 * 4;
-    FILE *file = fopen(path.c_str(), "r+b");
-    ASSERT_NE(file, nullptr);
-    for (int y = 0; y < ch; y++) {
-        int screen_y = origin.y + ch - 1 - y;
-        long bmp_row = r.bottom - 1 - screen_y;
-        if (bmp_row < 0 || bmp_row >= height) continue;
-        std::vector<unsigned char> line((size_t)cw * 3);
-        for (int x = 0; x < cw; x++) {
-            line[x * 3] = at(x, y)[2];
-            line[x * 3 + 1] = at(x, y)[1];
-            line[x * 3 + 2] = at(x, y)[0];
-        }
-        fseek(file, 54 + bmp_row * row + (origin.x - r.left) * 3, SEEK_SET);
-        fwrite(line.data(), 1, line.size(), file);
-    }
-    fclose(file);
+    EXPECT_TRUE(x_screen_bmp_write(path, screen, static_cast<HWND>(zan_element_handle_get(dialog))))
+        << path;
 }

@@ -1,4 +1,5 @@
 #include "tests/zan/win/zan_win_fixture.h"
+#include "tests/support/x_screen.h"
 
 #include <stdio.h>
 
@@ -205,30 +206,7 @@ BITMAPINFO zan_test_dib_info(int width, int height, int bits) {
     return info;
 }
 
-// The screen rectangle as a bottom-up 24-bit BMP file.
+// The screen rectangle as a bottom-up 24-bit BMP file, as the X screen shows it.
 bool zan_test_bmp_write(const std::string &path, const RECT &r) {
-    int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = zan_test_dib_info(width, height, 24);
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
-    GdiFlush();
-    size_t row = ((size_t)width * 3 + 3) / 4 * 4, size = row * height;
-    BITMAPFILEHEADER file = {};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
-    file.bfSize = (DWORD)(file.bfOffBits + size);
-    FILE *out = fopen(path.c_str(), "wb");
-    bool written = out && fwrite(&file, sizeof file, 1, out) == 1 &&
-                   fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
-                   fwrite(bits, size, 1, out) == 1;
-    if (out) fclose(out);
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    return written;
+    return x_screen_bmp_write(path, x_screen_grab(), r);
 }

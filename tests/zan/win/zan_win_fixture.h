@@ -54,7 +54,8 @@ void zan_test_key(HWND window, int virtual_key);
 ZanElement *zan_test_every_type_dialog();
 // Posts a click, so that what it starts (a modal loop) runs outside the robot's step.
 void zan_test_click_later(ZanElement *element);
-// Writes the screen rectangle as a bottom-up 24-bit BMP file; false when it cannot.
+// Writes the screen rectangle as the X screen shows it, a bottom-up 24-bit BMP file; false when
+// it cannot.
 bool zan_test_bmp_write(const std::string &path, const RECT &r);
 // The header of an uncompressed DIB; a negative height makes it top-down.
 BITMAPINFO zan_test_dib_info(int width, int height, int bits);
