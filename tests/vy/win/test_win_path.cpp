@@ -1,7 +1,7 @@
 // Files named by Windows paths, as the file dialogs give them under Wine: every format's
 // writer and reader reaches the host file the path names, and names relative to the Windows
 // current directory resolve against it, not against the folder the process started in.
-#include "tests/support/wine_gtest.h"
+#include "tests/vy/win/windows_names.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +13,6 @@
 namespace {
 
 constexpr int W = 16, H = 8;
-
-// The Windows path of a host path on drive Z:, the prefix's view of the host's root.
-std::string windows_name(const std::string &host) {
-    std::string name = "Z:" + host;
-    for (char &c : name)
-        if (c == '/') c = '\\';
-    return name;
-}
 
 // The test's folder in the build, as a host path ending in a slash.
 const std::string &host_dir() {
@@ -93,19 +85,6 @@ bool same_picture(const std::vector<unsigned char> &back, int depth, bool lossy)
     for (size_t i = 0; i < back.size(); i++) total += std::abs(int(back[i]) - int(wrote[i]));
     return lossy ? total <= long(back.size()) * 6 : total == 0;
 }
-
-// Sets the Windows current directory, as a file dialog does, for the test's length.
-class WindowsFolder {
-  public:
-    explicit WindowsFolder(const std::string &windows) {
-        GetCurrentDirectoryA(MAX_PATH, previous);
-        EXPECT_TRUE(SetCurrentDirectoryA(windows.c_str())) << windows;
-    }
-    ~WindowsFolder() { SetCurrentDirectoryA(previous); }
-
-  private:
-    char previous[MAX_PATH];
-};
 
 } // namespace
 
