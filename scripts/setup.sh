@@ -8,7 +8,8 @@ PACKAGES=(
   wine64 wine64-tools libwine-dev xvfb xauth x11-utils
   libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev libjpeg62-turbo-dev libtiff-dev libexif-dev libfreetype-dev zlib1g-dev
-  libgl-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core
+  # fonts-wine: Wine's own fonts; the title bars' buttons are glyphs of its Marlett.
+  libgl-dev libglu1-mesa-dev libgl1-mesa-dri fonts-dejavu-core fonts-wine
   imagemagick netpbm libtiff-tools libjpeg-turbo-progs pngcheck giflib-tools libimage-exiftool-perl ffmpeg
   python3-numpy python3-opencv python3-scipy python3-pil python3-cairo python3-regex
   libcairo2-dev fonts-liberation freeglut3-dev libopencv-dev libturbojpeg0-dev
@@ -16,11 +17,14 @@ PACKAGES=(
   tcl-dev libjim-dev jimsh mruby
 )
 
+# One query for all: a start of the program waits for it.
+declare -A installed
+while read -r name status; do
+  if [ "$status" = "install ok installed" ]; then installed[$name]=1; fi
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  if [ -z "${installed[$p]:-}" ]; then missing+=("$p"); fi
 done
 
 if [ ${#missing[@]} -eq 0 ]; then

@@ -2,29 +2,46 @@
 # Builds Stelvo and starts it under Wine, in the build's own prefix.
 #
 # Without a video input device (no /dev/video*), the project's virtual camera is registered as
-# one, playing a clip of the printed target made by the project's target renderer, so that
-# "Connect Input Device..." has a live source at once. Without a display (DISPLAY unset), a
-# private Xvfb display is started and named, and Stelvo runs there until it is closed or
+# one, playing a clip of the printed target that the build renders (build/demo/target.tif), so
+# that "Connect Input Device..." has a live source at once. Without a display (DISPLAY unset),
+# a private Xvfb display is started and named, and Stelvo runs there until it is closed or
 # interrupted (Ctrl-C); a screenshot can be taken meanwhile from another terminal.
-#   STELVO_CLIP=<file>  play this file on the virtual camera instead of the target clip
+#   STELVO_CLIP=<file>  play this file (it must exist) on the virtual camera instead
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
-"$root/scripts/setup.sh"
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$root" -B "$build" -G Ninja
+targets=(stelvo virtualcam virtualcam_register)
+if [ -n "${STELVO_CLIP:-}" ]; then
+  # Refused before anything is installed or built: a missing file is a mistyped name.
+  if [ ! -f "$STELVO_CLIP" ]; then
+    echo "start: STELVO_CLIP names no file: $STELVO_CLIP (unset it for the target clip)" >&2
+    exit 2
+  fi
+  clip="$(realpath "$STELVO_CLIP")"
+else
+  clip="$build/demo/target.tif"
+  targets+=(demo_clip)
 fi
-cmake --build "$build" -j "$(nproc)" --target stelvo virtualcam virtualcam_register stelvo_target_clip
+"$root/scripts/setup.sh"
 
 export WINEPREFIX="$build/wineprefix"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
-if [ ! -f "$WINEPREFIX/.stelvo-prefix" ]; then
+# The prefix is made once (or given Wine's title-bar font), while the build runs.
+prefix_job=""
+marlett="$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
+if [ ! -f "$WINEPREFIX/.stelvo-prefix" ] || [ ! -e "$marlett" ]; then
   echo "start: making the Wine prefix $WINEPREFIX (once)" >&2
-  "$root/scripts/wine-prefix" up "$build" >/dev/null
-  "$root/scripts/wine-prefix" down "$build" >/dev/null
+  mkdir -p "$build"
+  ("$root/scripts/wine-prefix" up "$build" && "$root/scripts/wine-prefix" down "$build") >/dev/null &
+  prefix_job=$!
 fi
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$root" -B "$build" -G Ninja
+fi
+cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
+if [ -n "$prefix_job" ]; then wait "$prefix_job"; fi
 
 if [ -z "${DISPLAY:-}" ]; then
   "$root/scripts/xvfb" up "$build" >/dev/null
@@ -40,13 +57,6 @@ fi
 
 camera_dir="$build/tools/virtualcam"
 if ! compgen -G "/dev/video*" >/dev/null; then
-  clip="${STELVO_CLIP:-$build/demo/target.tif}"
-  if [ ! -f "$clip" ]; then
-    mkdir -p "$(dirname "$clip")"
-    echo "start: rendering the target clip $clip" >&2
-    "$build/tests/app/support/stelvo_target_clip" --out "$clip" --frames 120 \
-      --tilt 25:45 --roll -10:10 --pan 0:10 --distance 450:380 --bounce
-  fi
   WINEDLLPATH="$camera_dir" "$wine" "$camera_dir/virtualcam_register.exe.so" >/dev/null
   export WINEDLLPATH="$camera_dir" STELVO_VIRTUALCAM_SOURCE="file:$clip"
   export STELVO_VIRTUALCAM_FPS="${STELVO_VIRTUALCAM_FPS:-25}"

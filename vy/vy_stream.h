@@ -4,6 +4,8 @@
 // writes that swap items into the file's byte order.
 #pragma once
 
+#include <string>
+
 enum : int { VY_LITTLE_ENDIAN = 0, VY_BIG_ENDIAN = 1 };
 
 // Callers test failed() after each operation; the results of open, create, close and the
@@ -54,6 +56,10 @@ constexpr int VY_STREAM_MODULES_MAX = 10;
 // elsewhere module 0 makes the stdio file stream.
 VyByteStream *vy_win_stream_make();
 VyByteStream *vy_stdio_stream_make();
+// The stdio module opens its paths with the host's C library. In programs linked with the
+// vy_win_path library (Win32 programs), a path first becomes the name of the host file it
+// names as a Windows path (*host); false when it names none. Elsewhere paths stay as given.
+bool vy_win_path_host(const char *path, std::string *host);
 VyByteStream *vy_memory_stream_make();
 VyByteStream *vy_sub_stream_make();
 

@@ -4,8 +4,12 @@
 #include <cstdio>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "vy/vy_stream.h"
+
+// Defined by the vy_win_path library; without it paths reach fopen as they are.
+__attribute__((weak)) bool vy_win_path_host(const char *path, std::string *host);
 
 namespace {
 
@@ -54,7 +58,10 @@ class VyStdioStream : public VyByteStream {
   private:
     void start(const void *name, const char *mode, int created) {
         close();
-        file = std::fopen(static_cast<const char *>(name), mode);
+        const char *path = static_cast<const char *>(name);
+        std::string host;
+        if (path && vy_win_path_host) path = vy_win_path_host(path, &host) ? host.c_str() : nullptr;
+        file = path ? std::fopen(path, mode) : nullptr;
         if (file) {
             buffer.reset(new (std::nothrow) char[stdio_buffer_size]);
             if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, stdio_buffer_size);

@@ -151,5 +151,5 @@ int main(int argc, char **argv) {
     }
     printf("%s\n", zan_attr_get(app->status_label, "TITLE"));
     app_stop();
-    return status;
+    wine_exit_now(status);
 }

@@ -126,7 +126,7 @@ TEST_F(AppCaptureTest, StepModeGivesEachFrameStepTheNextFrame) {
     ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
     ASSERT_NE(step_next, nullptr);
     std::vector<unsigned char> frame(vy_grabber_frame_size(64, 48, VY_RGB | VY_PACKED));
-    // The first fetch returns at once (its event starts signalled), the second waits.
+    // No frame comes unasked: the fetches wait out their time-out, the first one too.
     for (int k = 0; k < 2; k++)
         EXPECT_EQ(vy_grabber_frame(app->capture, frame.data(), frame.size(), VY_RGB | VY_PACKED,
                                    300), 0) << "a frame came unasked";
@@ -137,7 +137,7 @@ TEST_F(AppCaptureTest, StepModeGivesEachFrameStepTheNextFrame) {
             app_capture_cb(app->capture_toggle);
             ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
         }
-        ASSERT_EQ(step_next(5000), 1) << k;
+        ASSERT_EQ(step_next(FRAME_WAIT_MS), 1) << k;
         app_frame_step();
         counts.push_back(counter_at(app->rgb));
     }

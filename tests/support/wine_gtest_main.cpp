@@ -9,5 +9,5 @@ int main(int argc, char **argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);
     testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    wine_exit_now(RUN_ALL_TESTS());
 }

@@ -193,7 +193,6 @@ int vy_grabber_frame_once(VyGrabber *grabber, unsigned char *buffer, size_t buff
     EnterCriticalSection(&sink->lock);
     sink->new_frame = 0;
     LeaveCriticalSection(&sink->lock);
-    ResetEvent(sink->frame_event);
     grabber->sample_grabber->SetOneShot(TRUE);
     grabber->live = 1;
     if (!vy_grabber_run(grabber)) {

@@ -21,7 +21,8 @@ void vy_grabber_disconnect(VyGrabber *grabber);
 int vy_grabber_live(VyGrabber *grabber, int state);
 // 1 when a new frame was converted into buffer by the colour mode: packed RGB (3 bytes a
 // pixel, R G B), planar RGB (R, G and B planes) or any other space (1 byte a pixel, the
-// luminance); waits for a frame at most timeout_ms (0: no waiting). 0 also when the frame
+// luminance); waits for a new frame at most timeout_ms (0: no waiting, negative: no limit),
+// also past frames that another fetch took meanwhile. 0 also (at once) when the frame
 // needs more than buffer_size bytes (vy_grabber_frame_size): the size has changed, and the
 // frame waits for a caller that has read the new one.
 int vy_grabber_frame(VyGrabber *grabber, unsigned char *buffer, size_t buffer_size,

@@ -13,8 +13,8 @@ constexpr int VY_DIALOG_MAX = 6;
 struct VyGrabber;
 using VyDialogOp = int (*)(VyGrabber *grabber, HWND parent);
 
-// The Sample Grabber's callback: copies each sample that fits into the frame buffer under
-// the lock and signals the frame event; the GUI thread fetches from it. A fetch trades the
+// The Sample Grabber's callback: copies each sample that fits into the frame buffer and
+// signals the frame event, both under the lock; the GUI thread fetches from it. A fetch trades the
 // frame buffer for the spare under the lock and converts outside it, so the callback never
 // waits for a conversion. It keeps no reference count: only vy_grabber_destroy deletes it.
 class VyGrabberSink final : public ISampleGrabberCB {

@@ -12,12 +12,12 @@
 
 VyGrabberSink::VyGrabberSink() {
     InitializeCriticalSection(&lock);
-    // Signalled at the start, so the first fetch does not wait even with no frame yet.
-    frame_event = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+    frame_event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
 }
 
 VyGrabberSink::~VyGrabberSink() {
-    // Waits for a callback that is still inside the lock before the event it sets goes.
+    // Waits for a callback that is still inside the lock before the event it sets goes (it
+    // sets the event inside the lock).
     EnterCriticalSection(&lock);
     LeaveCriticalSection(&lock);
     if (frame_event) CloseHandle(frame_event);
@@ -58,10 +58,9 @@ HRESULT STDMETHODCALLTYPE VyGrabberSink::SampleCB(double time, IMediaSample *sam
     if (fits) {
         for (int y = 0; y < height; y++) memcpy(buffer + y * line, data + y * stride, line);
         new_frame = 1;
+        SetEvent(frame_event);
     }
     LeaveCriticalSection(&lock);
-    // Outside the lock: the fetch it wakes only tries the lock.
-    if (fits) SetEvent(frame_event);
     return S_OK;
 }
 
@@ -186,24 +185,48 @@ static void vy_frame_convert(const unsigned char *pixel, size_t n, unsigned char
     }
 }
 
-int vy_grabber_sink_fetch(VyGrabberSink *sink, unsigned char *buffer, size_t buffer_size,
-                          VyColorMode mode, int timeout_ms) {
-    if (timeout_ms != 0 &&
-        WaitForSingleObject(sink->frame_event, DWORD(timeout_ms)) != WAIT_OBJECT_0)
-        return 0;
-    // Never waits for the streaming thread: a frame being copied is no frame now.
-    if (!TryEnterCriticalSection(&sink->lock)) return 0;
-    // A frame larger than the buffer (the size changed) stays marked for a caller that has
-    // read the new size.
-    if (sink->new_frame != 1 ||
-        vy_grabber_frame_size(sink->width, sink->height, mode) > buffer_size) {
+enum class VyTake { taken, none, refused };
+
+// Takes the frame marked new into the caller's buffer under the lock. refused: it does not
+// fit the buffer (the size changed) and stays marked for a caller that has read the new size.
+// waiting: the caller gives time, so a callback copying a frame is waited for; without it
+// the lock is only tried.
+static VyTake vy_frame_take(VyGrabberSink *sink, unsigned char *buffer, size_t buffer_size,
+                            VyColorMode mode, bool waiting) {
+    if (waiting)
+        EnterCriticalSection(&sink->lock);
+    else if (!TryEnterCriticalSection(&sink->lock))
+        return VyTake::none;
+    VyTake result = sink->new_frame != 1 ? VyTake::none
+                    : vy_grabber_frame_size(sink->width, sink->height, mode) > buffer_size
+                        ? VyTake::refused
+                        : VyTake::taken;
+    if (result != VyTake::taken) {
         LeaveCriticalSection(&sink->lock);
-        return 0;
+        return result;
     }
     std::swap(sink->buffer, sink->spare);
     size_t n = size_t(sink->width) * size_t(sink->height);
     sink->new_frame = 0;
     LeaveCriticalSection(&sink->lock);
     vy_frame_convert(sink->spare, n, buffer, mode);
-    return 1;
+    return result;
+}
+
+int vy_grabber_sink_fetch(VyGrabberSink *sink, unsigned char *buffer, size_t buffer_size,
+                          VyColorMode mode, int timeout_ms) {
+    if (timeout_ms == 0)
+        return vy_frame_take(sink, buffer, buffer_size, mode, false) == VyTake::taken;
+    // The event says only that a frame came since the last wait ended: that frame may be
+    // taken already (by the fetch before, or one without waiting). The frame flag decides,
+    // and a wake without a frame waits on until the time-out has passed (a negative one
+    // never passes).
+    ULONGLONG deadline = GetTickCount64() + ULONGLONG(timeout_ms < 0 ? 0 : timeout_ms);
+    for (;;) {
+        VyTake take = vy_frame_take(sink, buffer, buffer_size, mode, true);
+        if (take != VyTake::none) return take == VyTake::taken;
+        ULONGLONG now = GetTickCount64();
+        if (timeout_ms > 0 && now >= deadline) return 0;
+        WaitForSingleObject(sink->frame_event, timeout_ms < 0 ? INFINITE : DWORD(deadline - now));
+    }
 }

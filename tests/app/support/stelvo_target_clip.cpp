@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/app/support/target_render.h"
@@ -111,7 +112,9 @@ int main(int argc, char **argv) {
         p.T[1] += shift_y.at(k, frames, bounce);
         poses.push_back(p);
     }
-    std::string problem = target_clip_write(out, format, scene, poses);
+    // The frames are rendered on every core.
+    int threads = int(std::thread::hardware_concurrency());
+    std::string problem = target_clip_write(out, format, scene, poses, threads);
     if (problem.empty() && !truth.empty()) problem = target_truth_write(truth, scene, poses);
     if (!problem.empty()) {
         std::fprintf(stderr, "stelvo_target_clip: %s\n", problem.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 #include "app/app_target.h"
 #include "vy/formats/vy_formats.h"
@@ -183,33 +184,47 @@ void target_render(const TargetScene &scene, const TargetPose &pose, int k,
 }
 
 std::string target_clip_write(const std::string &path, const std::string &format,
-                              const TargetScene &scene, const std::vector<TargetPose> &poses) {
+                              const TargetScene &scene, const std::vector<TargetPose> &poses,
+                              int threads) {
     vy_formats_register();
     const bool sequence = path.find('%') != std::string::npos;
+    const size_t batch = size_t(std::clamp(threads, 1, 64));
     VyImageFile *file = nullptr;
     VyError error = VY_ERR_NONE;
-    std::vector<unsigned char> rgb;
+    // Frames are rendered a batch at a time, one a thread, and written in order.
+    std::vector<std::vector<unsigned char>> frames(batch);
     std::string problem;
-    for (size_t k = 0; k < poses.size() && problem.empty(); ++k) {
-        if (!file) {
-            std::string name = path;
-            if (sequence) {
-                std::vector<char> buffer(path.size() + 32);
-                std::snprintf(buffer.data(), buffer.size(), path.c_str(), int(k));
-                name = buffer.data();
+    for (size_t first = 0; first < poses.size() && problem.empty(); first += batch) {
+        size_t count = std::min(batch, poses.size() - first);
+        std::vector<std::thread> helpers;
+        for (size_t i = 1; i < count; ++i)
+            helpers.emplace_back(
+                [&, i] { target_render(scene, poses[first + i], int(first + i), frames[i]); });
+        target_render(scene, poses[first], int(first), frames[0]);
+        for (std::thread &helper : helpers) helper.join();
+        for (size_t i = 0; i < count && problem.empty(); ++i) {
+            size_t k = first + i;
+            if (!file) {
+                std::string name = path;
+                if (sequence) {
+                    std::vector<char> buffer(path.size() + 32);
+                    std::snprintf(buffer.data(), buffer.size(), path.c_str(), int(k));
+                    name = buffer.data();
+                }
+                file = vy_file_create(name.c_str(), format.c_str(), &error);
+                if (!file)
+                    return "cannot create " + name + " (error " + std::to_string(error) + ")";
             }
-            file = vy_file_create(name.c_str(), format.c_str(), &error);
-            if (!file) return "cannot create " + name + " (error " + std::to_string(error) + ")";
-        }
-        target_render(scene, poses[k], int(k), rgb);
-        error = vy_file_info_write(file, scene.width, scene.height, VY_RGB | VY_PACKED, VY_BYTE);
-        if (error == VY_ERR_NONE) error = vy_file_data_write(file, rgb.data());
-        if (error != VY_ERR_NONE)
-            problem = "cannot write frame " + std::to_string(k) + " (error " +
-                      std::to_string(error) + ")";
-        if (sequence || !problem.empty()) {
-            vy_file_close(file);
-            file = nullptr;
+            error =
+                vy_file_info_write(file, scene.width, scene.height, VY_RGB | VY_PACKED, VY_BYTE);
+            if (error == VY_ERR_NONE) error = vy_file_data_write(file, frames[i].data());
+            if (error != VY_ERR_NONE)
+                problem = "cannot write frame " + std::to_string(k) + " (error " +
+                          std::to_string(error) + ")";
+            if (sequence || !problem.empty()) {
+                vy_file_close(file);
+                file = nullptr;
+            }
         }
     }
     if (file) vy_file_close(file);

@@ -63,8 +63,11 @@ void target_render(const TargetScene &scene, const TargetPose &pose, int k,
 // A clip: frame k of `poses` rendered with noise k. The path names a multi-image file of the
 // format (a registered imaging-toolkit name such as "TIFF" or "GIF"), or, when it holds a
 // printf integer conversion such as "%03d", one file per frame. Returns 0, else a message.
+// threads: frames rendered at once, on threads of their own (keep 1 in a Win32 program: the
+// threads would not be Wine's).
 std::string target_clip_write(const std::string &path, const std::string &format,
-                              const TargetScene &scene, const std::vector<TargetPose> &poses);
+                              const TargetScene &scene, const std::vector<TargetPose> &poses,
+                              int threads = 1);
 
 // One text line per frame: "k f r1..r9 Tx Ty Tz camx camy camz u0 v0 ... u7 v7" (%.17g).
 std::string target_truth_write(const std::string &path, const TargetScene &scene,

@@ -8,6 +8,10 @@
 
 #include "vy/capture/vy_grabber.h"
 
+// The longest wait for a frame that should come: long enough for a fully loaded machine,
+// and a frame that comes ends it at once.
+constexpr int FRAME_WAIT_MS = 30000;
+
 // Settings for the next camera filter made (null removes a setting).
 void camera_settings(const char *source, const char *fps, const char *size = nullptr);
 // The virtual camera's index in the device list, or -1.

@@ -63,11 +63,8 @@ int64_t frames_flow(VyGrabber *grabber, int width, int height, int64_t after) {
     std::vector<unsigned char> frame(size_t(width) * height * 3);
     long refused = camera_refused(grabber);
     for (int n = 0; n < 3; n++) {
-        // The event may be left from frames already taken: that fetch ends with no frame.
-        int fetched = 0;
-        for (int attempt = 0; attempt < 3 && !fetched; attempt++)
-            fetched =
-                vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000);
+        int fetched = vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED,
+                                       FRAME_WAIT_MS);
         EXPECT_EQ(fetched, 1) << width << "x" << height;
         if (!fetched) return after;
         uint32_t value = counter_at(frame.data());
@@ -112,12 +109,12 @@ TEST(CaptureObject, StatesWithAndWithoutDevice) {
     EXPECT_EQ(width, 0);
     EXPECT_EQ(height, 0);
     unsigned char pixel[3];
-    DWORD start = GetTickCount();
-    EXPECT_EQ(vy_grabber_frame(grabber, pixel, sizeof pixel, VY_GRAY, 1000), 0); // no waiting
-    EXPECT_LT(GetTickCount() - start, 500u);
-    start = GetTickCount();
-    EXPECT_EQ(vy_grabber_frame(grabber, pixel, sizeof pixel, VY_GRAY, 200), 0);
-    EXPECT_GE(GetTickCount() - start, 150u);
+    // The first fetch too waits its time-out for a frame.
+    for (int round = 0; round < 2; round++) {
+        DWORD start = GetTickCount();
+        EXPECT_EQ(vy_grabber_frame(grabber, pixel, sizeof pixel, VY_GRAY, 200), 0);
+        EXPECT_GE(GetTickCount() - start, 150u);
+    }
     EXPECT_EQ(vy_grabber_dialog_count(grabber), 0);
 
     int index = camera_index();
@@ -151,13 +148,12 @@ TEST(CaptureObject, CyclesLeakNothingAndStopTheCallbacks) {
         ASSERT_EQ(vy_grabber_connect(grabber, index), 1) << cycle;
         ASSERT_EQ(vy_grabber_live(grabber, 1), 1) << cycle;
         std::vector<unsigned char> frame = frame_buffer(grabber);
-        // The event may still be set from the last cycle's frames: a fetch then ends at
-        // once with no frame, and the next one waits for a new frame.
-        int fetched = 0;
-        for (int attempt = 0; attempt < 3 && !fetched; attempt++)
-            fetched =
-                vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000);
-        EXPECT_EQ(fetched, 1) << cycle;
+        // The event may still be set from the last cycle's frames: the fetch waits on for a
+        // new frame.
+        EXPECT_EQ(vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED,
+                                   FRAME_WAIT_MS),
+                  1)
+            << cycle;
         EXPECT_EQ(vy_grabber_live(grabber, 0), 1);
         vy_grabber_disconnect(grabber);
         // Nothing reaches the sink once the stream is torn down.
@@ -190,7 +186,8 @@ TEST(CaptureFetch, CounterFramesAreWholeAndNeverGoBack) {
     uint32_t last = 0;
     int fetched = 0, torn = 0, backwards = 0;
     for (int i = 0; i < 100; i++) {
-        if (!vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000))
+        if (!vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED,
+                              FRAME_WAIT_MS))
             continue;
         fetched++;
         uint32_t value = counter_at(frame.data());
@@ -202,10 +199,12 @@ TEST(CaptureFetch, CounterFramesAreWholeAndNeverGoBack) {
         if (fetched > 1 && value <= last) backwards++;
         last = value;
     }
-    EXPECT_GE(fetched, 90);
+    EXPECT_EQ(fetched, 100);
     EXPECT_EQ(torn, 0);
     EXPECT_EQ(backwards, 0);
-    EXPECT_GT(camera_delivered(grabber), fetched);
+    // Each frame is fetched once at most; the camera counts a frame once it is handed on,
+    // so the one being fetched may not be counted yet.
+    EXPECT_GE(camera_delivered(grabber) + 1, fetched);
     vy_grabber_destroy(grabber);
 }
 
@@ -223,10 +222,12 @@ TEST(CaptureFetch, PatternComesOutPackedPlanarAndGrey) {
         ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
         size_t n = size_t(width) * height;
         std::vector<unsigned char> packed(3 * n), planar(3 * n), grey(n);
-        ASSERT_EQ(vy_grabber_frame(grabber, packed.data(), packed.size(), VY_RGB | VY_PACKED, 2000),
+        ASSERT_EQ(vy_grabber_frame(grabber, packed.data(), packed.size(), VY_RGB | VY_PACKED,
+                                   FRAME_WAIT_MS),
                   1);
-        ASSERT_EQ(vy_grabber_frame(grabber, planar.data(), planar.size(), VY_RGB, 2000), 1);
-        ASSERT_EQ(vy_grabber_frame(grabber, grey.data(), grey.size(), VY_GRAY, 2000), 1);
+        ASSERT_EQ(vy_grabber_frame(grabber, planar.data(), planar.size(), VY_RGB, FRAME_WAIT_MS),
+                  1);
+        ASSERT_EQ(vy_grabber_frame(grabber, grey.data(), grey.size(), VY_GRAY, FRAME_WAIT_MS), 1);
         int wrong = 0;
         // Stored line j is the picture's row height - 1 - j: bottom line first.
         for (int j = 0; j < height; j++)
@@ -280,15 +281,14 @@ TEST(CaptureSize, SizeChangesKeepTheFramesComing) {
     // A buffer laid out for the old size gets no frame, and keeps its bytes.
     ASSERT_EQ(vy_grabber_size_set(grabber, 640, 480), 1);
     std::vector<unsigned char> old_size(641 * 480, 0xEE);
-    Sleep(100);
-    EXPECT_EQ(vy_grabber_frame(grabber, old_size.data(), old_size.size(), VY_RGB | VY_PACKED, 1000),
+    // The wait ends at the first frame of the new size, which the buffer cannot hold.
+    EXPECT_EQ(vy_grabber_frame(grabber, old_size.data(), old_size.size(), VY_RGB | VY_PACKED,
+                               FRAME_WAIT_MS),
               0);
     EXPECT_EQ(old_size, std::vector<unsigned char>(641 * 480, 0xEE));
-    // The frame is there for a caller whose buffer fits (a busy lock gives no frame once).
-    int fetched = 0;
-    for (int attempt = 0; attempt < 3 && !fetched; attempt++)
-        fetched = vy_grabber_frame(grabber, old_size.data(), old_size.size(), VY_GRAY, 1000);
-    EXPECT_EQ(fetched, 1);
+    // The frame is there for a caller whose buffer fits.
+    EXPECT_EQ(vy_grabber_frame(grabber, old_size.data(), old_size.size(), VY_GRAY, FRAME_WAIT_MS),
+              1);
 
     ASSERT_EQ(vy_grabber_size_set(grabber, 320, 240), 1);
     frames_flow(grabber, 320, 240, last);
@@ -415,7 +415,8 @@ TEST(CameraSource, PlaysTheImagesOfAFileInALoop) {
     bool seen[3] = {};
     int fetched = 0, wrong = 0;
     for (int n = 0; n < 15; n++) {
-        if (!vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 1000))
+        if (!vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED,
+                              FRAME_WAIT_MS))
             continue;
         fetched++;
         int k = frame[1] / 50 - 1;
@@ -440,7 +441,9 @@ TEST(CameraSource, PlaysTheImagesOfAFileInALoop) {
     grabber = camera_connect();
     ASSERT_NE(grabber, nullptr);
     ASSERT_EQ(vy_grabber_live(grabber, 1), 1);
-    ASSERT_EQ(vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, 2000), 1);
+    ASSERT_EQ(
+        vy_grabber_frame(grabber, frame.data(), frame.size(), VY_RGB | VY_PACKED, FRAME_WAIT_MS),
+        1);
     EXPECT_EQ(frame[3 * 10], 255 - 10); // red of column 10
     EXPECT_EQ(frame[3 * 10 + 2], 10);
     vy_grabber_destroy(grabber);

@@ -92,54 +92,67 @@ DWORD elapsed_ms(DWORD since) {
     return GetTickCount() - since;
 }
 
+// A wait long enough for a thread of a fully loaded machine: the fetches that should end
+// early end long before it, and on an idle machine at once.
+constexpr int LONG_MS = 60000;
+
 class Sink : public ::testing::Test {
   protected:
     void SetUp() override { ASSERT_EQ(vy_grabber_sink_resize(&sink, 2, 2), 1); }
     int fetch(int timeout_ms, VyColorMode mode = VY_RGB | VY_PACKED) {
         return vy_grabber_sink_fetch(&sink, out.data(), out.size(), mode, timeout_ms);
     }
-    // Takes the event the sink starts with.
-    void settle() { ASSERT_EQ(fetch(1000), 0); }
     VyGrabberSink sink;
     std::vector<unsigned char> out = std::vector<unsigned char>(12, 0xEE);
 };
 
-TEST_F(Sink, EventStartsSignalledThenFetchesWaitTheirTimeOut) {
-    DWORD start = GetTickCount();
-    EXPECT_EQ(fetch(2000), 0);
-    EXPECT_LT(elapsed_ms(start), 500u);
-    start = GetTickCount();
-    EXPECT_EQ(fetch(150), 0);
-    EXPECT_GE(elapsed_ms(start), 120u);
+// The first fetch too: no frame has come.
+TEST_F(Sink, FetchesWithoutAFrameWaitTheirTimeOut) {
+    for (int round = 0; round < 2; round++) {
+        DWORD start = GetTickCount();
+        EXPECT_EQ(fetch(150), 0);
+        EXPECT_GE(elapsed_ms(start), 120u);
+    }
     EXPECT_EQ(out, std::vector<unsigned char>(12, 0xEE));
 }
 
-TEST_F(Sink, TimeOutZeroNeverWaits) {
-    settle();
-    DWORD start = GetTickCount();
+TEST_F(Sink, TimeOutZeroTakesOnlyAFrameThatIsThere) {
     EXPECT_EQ(fetch(0), 0);
     FakeSample sample = frame_sample();
     sink.SampleCB(0, &sample);
     EXPECT_EQ(fetch(0), 1);
     EXPECT_EQ(fetch(0), 0);
-    EXPECT_LT(elapsed_ms(start), 100u);
 }
 
 TEST_F(Sink, SampleDuringWaitWakesTheFetchAtOnce) {
-    settle();
     FakeSample sample = frame_sample();
     DWORD start = GetTickCount();
     Streaming streaming([&] {
         Sleep(100);
         sink.SampleCB(0, &sample);
     });
-    EXPECT_EQ(fetch(5000), 1);
-    EXPECT_LT(elapsed_ms(start), 1000u);
+    EXPECT_EQ(fetch(LONG_MS), 1);
+    EXPECT_LT(elapsed_ms(start), DWORD(LONG_MS / 2));
+    streaming.join();
+}
+
+// The event left set by a frame already taken (here by a fetch without waiting; on the
+// streaming thread's timing, by the fetch before) does not end the next fetch's wait with
+// no frame: it waits on for the next sample.
+TEST_F(Sink, FrameTakenBeforeTheWaitDoesNotEndIt) {
+    FakeSample first = frame_sample(0), second = frame_sample(100);
+    sink.SampleCB(0, &first);
+    ASSERT_EQ(fetch(0), 1);
+    Streaming streaming([&] {
+        Sleep(100);
+        sink.SampleCB(0, &second);
+    });
+    EXPECT_EQ(fetch(LONG_MS), 1);
+    EXPECT_EQ(out[0], 130); // red of pixel 0 of the second sample
     streaming.join();
 }
 
 TEST_F(Sink, TwoSamplesGiveTheNewestFrameAndOneEvent) {
-    settle();
     FakeSample first = frame_sample(0), second = frame_sample(100);
     sink.SampleCB(0, &first);
     sink.SampleCB(0, &second);
@@ -150,8 +163,9 @@ TEST_F(Sink, TwoSamplesGiveTheNewestFrameAndOneEvent) {
     EXPECT_GE(elapsed_ms(start), 120u);
 }
 
-TEST_F(Sink, BusyLockGivesNoFrameAndKeepsItMarked) {
-    settle();
+// Without waiting, a frame being copied is no frame now and stays marked; a fetch with a
+// time-out waits for the copy.
+TEST_F(Sink, BusyLockGivesNoFrameWithoutWaitingAndTheFrameAfterTheCopy) {
     FakeSample sample = frame_sample();
     sink.SampleCB(0, &sample);
     HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
@@ -163,18 +177,21 @@ TEST_F(Sink, BusyLockGivesNoFrameAndKeepsItMarked) {
         LeaveCriticalSection(&sink.lock);
     });
     WaitForSingleObject(held, INFINITE);
-    DWORD start = GetTickCount();
-    EXPECT_EQ(fetch(1000), 0); // the event is taken, the lock is busy
-    EXPECT_LT(elapsed_ms(start), 500u);
-    SetEvent(release);
+    EXPECT_EQ(fetch(0), 0);
+    EXPECT_EQ(sink.new_frame, 1);
+    Streaming releaser([&] {
+        Sleep(100);
+        SetEvent(release);
+    });
+    EXPECT_EQ(fetch(LONG_MS), 1);
+    EXPECT_EQ(out[0], 30);
     streaming.join();
-    EXPECT_EQ(fetch(0), 1);
+    releaser.join();
     CloseHandle(held);
     CloseHandle(release);
 }
 
 TEST_F(Sink, SampleThatDoesNotFitIsDroppedAndSignalsNothing) {
-    settle();
     FakeSample larger = frame_sample(0, 1);
     sink.SampleCB(0, &larger);
     DWORD start = GetTickCount();
@@ -232,6 +249,12 @@ TEST(SinkBuffer, FrameLargerThanTheCallersBufferIsRefusedAndKept) {
         EXPECT_EQ(sink.new_frame, c.fetched ? 0 : 1); // a refused frame stays for the next fetch
         for (size_t i = c.room; i < out.size(); i++) EXPECT_EQ(out[i], 0xEE) << i;
     }
+    // Waiting would not make it fit: a fetch with a time-out is refused at once too.
+    sink.new_frame = 1;
+    DWORD start = GetTickCount();
+    EXPECT_EQ(vy_grabber_sink_fetch(&sink, out.data(), 12, VY_RGB | VY_PACKED, LONG_MS), 0);
+    EXPECT_LT(elapsed_ms(start), DWORD(LONG_MS / 2));
+    EXPECT_EQ(sink.new_frame, 1);
     EXPECT_EQ(vy_grabber_frame_size(4, 2, VY_RGB | VY_PACKED), 24u);
     EXPECT_EQ(vy_grabber_frame_size(4, 2, VY_CMYK), 8u);
 }

@@ -223,9 +223,10 @@ TEST(AviStream, NamedCompressorTakesTheAttributes) {
 }
 
 // Answers the compressor dialog with Cancel as soon as it shows (a Windows thread: Wine
-// knows nothing of threads started by the C++ library).
+// knows nothing of threads started by the C++ library); a loaded machine may take long to
+// show it.
 DWORD WINAPI dialog_cancel_when_shown(void *title) {
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 2400; ++i) {
         HWND dialog = FindWindowA(nullptr, static_cast<const char *>(title));
         if (dialog) {
             PostMessageA(dialog, WM_COMMAND, IDCANCEL, 0);
