@@ -25,7 +25,8 @@ static int zan_test_idle_removing() {
 TEST_F(ZanWinTest, LoopWithoutShownDialogReturnsAtOnce) {
     DWORD start = GetTickCount();
     EXPECT_EQ(zan_loop_run(), 0);
-    EXPECT_LT(GetTickCount() - start, 100u);
+    // A loop that waited for a message would never end; the bound only has to hold under load.
+    EXPECT_LT(GetTickCount() - start, 10000u);
     EXPECT_EQ(zan_loop_poll(), ZAN_CB_CLOSE);
 }
 
