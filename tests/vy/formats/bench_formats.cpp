@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "vy/formats/vy_gif_lzw.h"
+#include "bench_frame_read.h"
 #include "vy/vy.h"
 
 namespace {
@@ -98,17 +99,6 @@ void frame_write(const std::string &path, const char *format, const char *compre
     vy_file_close(file);
 }
 
-void frame_read(const std::string &path, std::vector<unsigned char> &pixels,
-                benchmark::State &state) {
-    VyError error;
-    VyImageFile *file = vy_file_open(path.c_str(), &error);
-    if (!file) return state.SkipWithError("open failed");
-    if (vy_file_info_read(file, 0, nullptr, nullptr, nullptr, nullptr) ||
-        vy_file_data_read(file, pixels.data(), 1, VY_PACKED | VY_TOPDOWN))
-        state.SkipWithError("read failed");
-    vy_file_close(file);
-}
-
 void BM_Write(benchmark::State &state, const char *format, const char *compression,
               const char *name) {
     std::vector<unsigned char> pixels = frame(3);
@@ -122,7 +112,8 @@ void BM_Read(benchmark::State &state, const char *format, const char *compressio
     std::vector<unsigned char> pixels = frame(3);
     std::string path = frame_path(name);
     frame_write(path, format, compression, pixels, state);
-    for (auto _ : state) frame_read(path, pixels, state);
+    for (auto _ : state)
+        if (bench_frame_read(path.c_str(), pixels.data())) state.SkipWithError("read failed");
     std::remove(path.c_str());
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_frame_read.h"
 #include "vy/vy.h"
 
 namespace {
@@ -57,23 +58,9 @@ bool frame_write(const Frame &f, const std::string &path) {
             palette[i] = vy_rgb_pack((i >> 5) * 255 / 7, (i >> 2 & 7) * 255 / 7, (i & 3) * 85);
         vy_file_palette_set(file, palette, 256);
     }
-    bool done = vy_file_info_write(file, f.width, f.height, f.colour ? VY_MAP : VY_GRAY,
-                                   VY_BYTE) == VY_ERR_NONE &&
+    bool done = vy_file_info_write(file, f.width, f.height, f.colour ? VY_MAP : VY_GRAY, VY_BYTE) ==
+                    VY_ERR_NONE &&
                 vy_file_data_write(file, pixels.data()) == VY_ERR_NONE;
-    vy_file_close(file);
-    return done;
-}
-
-bool vy_read(const std::string &path, std::vector<unsigned char> &pixels) {
-    VyError error;
-    VyImageFile *file = vy_file_open(path.c_str(), &error);
-    if (!file) return false;
-    int width, height;
-    bool done = vy_file_info_read(file, 0, &width, &height, nullptr, nullptr) == VY_ERR_NONE;
-    if (done) {
-        pixels.resize(size_t(width) * height);
-        done = vy_file_data_read(file, pixels.data(), 1, VY_PACKED | VY_TOPDOWN) == VY_ERR_NONE;
-    }
     vy_file_close(file);
     return done;
 }
@@ -112,8 +99,9 @@ std::string frame_file(const Frame &f) {
     for (auto &entry : files)
         if (entry.first == path) return entry.second;
     std::string checked;
-    std::vector<unsigned char> ours;
-    if (pil_reader() && frame_write(f, path) && vy_read(path, ours)) {
+    std::vector<unsigned char> ours(size_t(f.width) * f.height);
+    if (pil_reader() && frame_write(f, path) &&
+        bench_frame_read(path.c_str(), ours.data()) == VY_ERR_NONE) {
         PyObject *theirs = pil_read(path, true);
         if (theirs && PyBytes_Check(theirs) && size_t(PyBytes_Size(theirs)) == ours.size() &&
             std::equal(ours.begin(), ours.end(),
@@ -125,20 +113,26 @@ std::string frame_file(const Frame &f) {
     return checked;
 }
 
+const struct NamedFrame {
+    const char *name;
+    Frame frame;
+} frames[] = {{"Grey640x480", {640, 480, false}},
+              {"Grey1920x1080", {1920, 1080, false}},
+              {"Colour640x480", {640, 480, true}}};
+
 struct FilesRemoved {
     ~FilesRemoved() {
-        for (const Frame &f : {Frame{640, 480, false}, Frame{1920, 1080, false},
-                               Frame{640, 480, true}})
-            std::remove(frame_path(f).c_str());
+        for (const NamedFrame &named : frames) std::remove(frame_path(named.frame).c_str());
     }
 } files_removed;
 
 void BM_VyGifRead(benchmark::State &state, Frame f) {
     const std::string path = frame_file(f);
     if (path.empty()) return state.SkipWithError("file not written or not as the peer reads it");
-    std::vector<unsigned char> pixels;
+    std::vector<unsigned char> pixels(size_t(f.width) * f.height);
     for (auto _ : state) {
-        if (!vy_read(path, pixels)) return state.SkipWithError("read failed");
+        if (bench_frame_read(path.c_str(), pixels.data()))
+            return state.SkipWithError("read failed");
         benchmark::DoNotOptimize(pixels.data());
     }
 }
@@ -153,17 +147,17 @@ void BM_PilGifRead(benchmark::State &state, Frame f) {
     }
 }
 
-BENCHMARK_CAPTURE(BM_VyGifRead, Grey640x480, Frame{640, 480, false})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PilGifRead, Grey640x480, Frame{640, 480, false})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_VyGifRead, Grey1920x1080, Frame{1920, 1080, false})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PilGifRead, Grey1920x1080, Frame{1920, 1080, false})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_VyGifRead, Colour640x480, Frame{640, 480, true})
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_PilGifRead, Colour640x480, Frame{640, 480, true})
-    ->Unit(benchmark::kMillisecond);
+// Ours beside the peer's, frame by frame.
+const bool registered = [] {
+    using Reader = void (*)(benchmark::State &, Frame);
+    for (const NamedFrame &named : frames)
+        for (auto [prefix, reader] :
+             {std::pair<const char *, Reader>{"BM_VyGifRead/", BM_VyGifRead},
+              {"BM_PilGifRead/", BM_PilGifRead}})
+            benchmark::RegisterBenchmark((prefix + std::string(named.name)).c_str(), reader,
+                                         named.frame)
+                ->Unit(benchmark::kMillisecond);
+    return true;
+}();
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 #include <unistd.h>
 
+#include "bench_frame_read.h"
 #include "vy/vy.h"
 
 namespace {
@@ -66,17 +67,6 @@ VyError frame_write(const std::string &path, const FrameFormat &format,
     return error;
 }
 
-// As the player reads a frame: the bitmap form, RGB bytes.
-VyError frame_read(const std::string &path, std::vector<unsigned char> &frame) {
-    VyError error;
-    VyImageFile *file = vy_file_open(path.c_str(), &error);
-    if (!file) return error;
-    error = vy_file_info_read(file, 0, nullptr, nullptr, nullptr, nullptr);
-    if (!error) error = vy_file_data_read(file, frame.data(), 1, VY_PACKED | VY_TOPDOWN);
-    vy_file_close(file);
-    return error;
-}
-
 std::vector<unsigned char> file_bytes(const std::string &path) {
     std::vector<unsigned char> bytes;
     if (std::FILE *f = std::fopen(path.c_str(), "rb")) {
@@ -103,7 +93,7 @@ void BM_frame_read(benchmark::State &state, FrameFormat format) {
     std::string path = frame_path(format);
     if (frame_write(path, format, frame) != VY_ERR_NONE) state.SkipWithError("write failed");
     for (auto _ : state)
-        if (frame_read(path, frame) != VY_ERR_NONE) state.SkipWithError("read failed");
+        if (bench_frame_read(path.c_str(), frame.data())) state.SkipWithError("read failed");
     std::remove(path.c_str());
 }
 
@@ -128,8 +118,8 @@ void BM_turbojpeg_read(benchmark::State &state) {
     tjhandle tj = tjInitDecompress();
     for (auto _ : state) {
         std::vector<unsigned char> data = file_bytes(path);
-        if (tjDecompress2(tj, data.data(), (unsigned long)data.size(), frame.data(), frame_width,
-                          0, frame_height, TJPF_RGB, 0) != 0)
+        if (tjDecompress2(tj, data.data(), (unsigned long)data.size(), frame.data(), frame_width, 0,
+                          frame_height, TJPF_RGB, 0) != 0)
             state.SkipWithError("decode failed");
     }
     tjDestroy(tj);
