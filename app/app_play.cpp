@@ -82,7 +82,9 @@ void app_recordings_end(AppData *app) {
 
 void app_controls_update(AppData *app) {
     AppPlayState state = app_play_state(app);
-    bool source = state != APP_PLAY_NONE, connected = device_connected(app);
+    // At most one source: a device's states are the connected ones.
+    bool source = state != APP_PLAY_NONE;
+    bool connected = state == APP_PLAY_DEVICE_STOPPED || state == APP_PLAY_DEVICE_LIVE;
     bool playing = state_plays(state);
     zan_attr_set(app->capture_toggle, "ACTIVE", source ? "YES" : "NO");
     zan_attr_set(app->start_stop_item, "ACTIVE", source ? "YES" : "NO");
