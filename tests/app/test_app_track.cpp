@@ -17,71 +17,11 @@
 #include "app/app_process.h"
 #include "app/app_target.h"
 #include "app/app_track.h"
+#include "tests/app/track_fixture.h"
 #include "tests/app/support/target_render.h"
 #include "vy/process/vy_process.h"
 #include "vy/process/vy_simd.h"
 #include "vy/vy_raster.h"
-
-namespace {
-
-constexpr double LEVEL = 0.2; // edge threshold: 51 of 255
-
-// The camera aimed at the inner rectangle's centre.
-TargetPose aimed(double tilt, double pan, double roll, double distance, double f = 600) {
-    return target_pose_aimed(tilt, pan, roll, distance, TARGET_AIM_X, TARGET_AIM_Y, f);
-}
-
-// A tracker with its own processing images, fed rendered frames.
-class Tracking : public ::testing::Test {
-  protected:
-    void SetUp() override { make(scene_.width, scene_.height); }
-    void TearDown() override { app_tracker_release(&tracker_); }
-
-    void make(int w, int h) {
-        processed_.reset(vy_raster_create(w, h, VY_GRAY, VY_BYTE));
-        work_.reset(vy_raster_twin(processed_.get()));
-    }
-    void step(const TargetPose &pose, int k = 0, int user1 = 1, int user2 = 0, int user3 = 0,
-              double level = LEVEL) {
-        target_render(scene_, pose, k, rgb_);
-        step_rgb(user1, user2, user3, level);
-    }
-    void step_rgb(int user1, int user2, int user3, double level = LEVEL) {
-        const int options[3] = {user1, user2, user3};
-        app_gray_convert(rgb_.data(), processed_.get());
-        app_target_process(&tracker_, processed_.get(), work_.get(), options, level);
-    }
-    unsigned char view(int x, int y) const { return processed_->planes[0][y * processed_->width + x]; }
-    // The largest distance of a tracked corner from its true projection.
-    double corner_error(const TargetPose &pose) const {
-        double truth[16], worst = 0;
-        target_corners(pose, scene_, truth);
-        for (int i = 0; i < 8; ++i)
-            worst = std::fmax(worst, std::hypot(tracker_.corners[i].x - truth[2 * i],
-                                                tracker_.corners[i].y - truth[2 * i + 1]));
-        return worst;
-    }
-
-    TargetScene scene_;
-    AppTracker tracker_;
-    VyRasterPtr processed_, work_;
-    std::vector<unsigned char> rgb_;
-};
-
-// What app_pose_of writes as its camera line, with its result.
-std::string pose_line(const AppTracker *tracker, AppPose *state, int *result, double cam[3],
-                      double mv[16], double proj[16]) {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
-    *result = app_pose_of(tracker, state, out, &cam[0], &cam[1], &cam[2], mv, proj);
-    std::fclose(out);
-    std::string line(text, size);
-    std::free(text);
-    return line;
-}
-
-} // namespace
 
 TEST_F(Tracking, FindsEveryCornerWithinFourPixels) {
     struct Case {
