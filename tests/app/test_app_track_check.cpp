@@ -22,14 +22,6 @@ void corners_of(const TargetPose &pose, const TargetScene &scene, AppCorner corn
     for (int i = 0; i < 8; ++i) corners[i] = {int(std::lround(truth[2 * i])), int(std::lround(truth[2 * i + 1]))};
 }
 
-// A moving camera: frame k of n sweeps tilt, pan, roll and distance. With n = 12 a corner
-// moves up to 10 pixels a frame; much faster, and the refinement's disc (12 pixels) no longer
-// holds it.
-TargetPose sweep(int k, int n = 12) {
-    const double s = double(k) / (n - 1);
-    return aimed(25 + 20 * s, 8 * s, -8 + 16 * s, 380 - 30 * s);
-}
-
 } // namespace
 
 TEST(AppCornersCheck, TheShapeOfTheTarget) {
@@ -82,7 +74,7 @@ TEST_F(Tracking, ALoopedClipIsLostAtTheLoopAndFoundAgain) {
     const int n = 12;
     std::vector<double> errors;
     for (int k = 0; k < n; ++k) {
-        TargetPose pose = sweep(k, n);
+        TargetPose pose = target_pose_sweep(k, n);
         step(pose, k);
         ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING) << "frame " << k;
         EXPECT_LE(corner_error(pose), 4.0) << "frame " << k;
@@ -94,17 +86,17 @@ TEST_F(Tracking, ALoopedClipIsLostAtTheLoopAndFoundAgain) {
     std::nth_element(errors.begin(), errors.begin() + n / 2, errors.end());
     EXPECT_LT(errors[n / 2], 0.05);
     for (int k = n; k < n + 3; ++k) {
-        step(sweep(k % n, n), k);
+        step(target_pose_sweep(k % n, n), k);
         EXPECT_EQ(tracker_.state, APP_TRACK_LOST) << "frame " << k;
         double error;
-        EXPECT_FALSE(camera_line(sweep(k % n, n), &error)) << "frame " << k;
+        EXPECT_FALSE(camera_line(target_pose_sweep(k % n, n), &error)) << "frame " << k;
     }
-    step(sweep(3, n), 20, 0);
+    step(target_pose_sweep(3, n), 20, 0);
     EXPECT_EQ(tracker_.state, APP_TRACK_SEARCHING);
-    step(sweep(3, n), 21);
+    step(target_pose_sweep(3, n), 21);
     ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
-    EXPECT_LE(corner_error(sweep(3, n)), 4.0);
-    step(sweep(4, n), 22);
+    EXPECT_LE(corner_error(target_pose_sweep(3, n)), 4.0);
+    step(target_pose_sweep(4, n), 22);
     EXPECT_EQ(tracker_.state, APP_TRACK_TRACKING);
 }
 
@@ -134,12 +126,13 @@ TEST_F(Tracking, AJumpBetweenTwoFramesLosesTheTarget) {
     }
 }
 
-// Any two frames of a moving clip one after the other, as a camera that goes on while the
-// program waits delivers them: the corners either follow the target or it is lost.
+// Any two frames of the sweeping clip one after the other, as a camera that goes on while
+// the program waits delivers them (the screen test plays this clip through the virtual
+// camera): the corners either follow the target or it is lost.
 TEST_F(Tracking, AfterAnySkipOfFramesTheCornersAreOnTheTargetOrLost) {
     const int n = 12;
     std::vector<std::vector<unsigned char>> frames(n);
-    for (int k = 0; k < n; ++k) target_render(scene_, sweep(k, n), k, frames[k]);
+    for (int k = 0; k < n; ++k) target_render(scene_, target_pose_sweep(k, n), k, frames[k]);
     int followed = 0;
     for (int i = 0; i < n; ++i)
         for (int j = 0; j < n; ++j) {
@@ -153,12 +146,12 @@ TEST_F(Tracking, AfterAnySkipOfFramesTheCornersAreOnTheTargetOrLost) {
             double error;
             if (tracker_.state == APP_TRACK_LOST) {
                 EXPECT_NE(i, j);
-                EXPECT_FALSE(camera_line(sweep(j, n), &error));
+                EXPECT_FALSE(camera_line(target_pose_sweep(j, n), &error));
                 continue;
             }
             ++followed;
-            EXPECT_LE(corner_error(sweep(j, n)), 6.0);
-            if (camera_line(sweep(j, n), &error)) {
+            EXPECT_LE(corner_error(target_pose_sweep(j, n)), 6.0);
+            if (camera_line(target_pose_sweep(j, n), &error)) {
                 EXPECT_LT(error, 0.2);
             }
         }
@@ -204,7 +197,7 @@ TEST_F(Tracking, NoisyAndBlurredClipsStayTracked) {
         scene_.blur = kind.blur;
         tracker_.state = APP_TRACK_SEARCHING;
         for (int k = 0; k < 8; ++k) {
-            TargetPose pose = sweep(k);
+            TargetPose pose = target_pose_sweep(k, 12);
             step(pose, k);
             ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING) << "frame " << k;
             EXPECT_LE(corner_error(pose), 6.0) << "frame " << k;
