@@ -89,12 +89,16 @@ void BM_VyGaussDirect(benchmark::State &state) {
 }
 BENCHMARK(BM_VyGaussDirect)->Unit(benchmark::kMicrosecond);
 
-void BM_AppCornersFollow(benchmark::State &state) {
-    const Frame &f = frame();
+// The tracker once it found the frame's target (the processing images made for it).
+const AppTracker &tracked(const Frame &f) {
     const int options[3] = {1, 0, 0};
     app_images_create(f.scene.width, f.scene.height);
     app_frame_process(f.rgb.data(), options, LEVEL);
-    const AppTracker &t = app_process()->tracker;
+    return app_process()->tracker;
+}
+
+void BM_AppCornersFollow(benchmark::State &state) {
+    const AppTracker &t = tracked(frame());
     for (auto _ : state) {
         AppCorner corners[8];
         std::copy(t.corners, t.corners + 8, corners);
@@ -106,11 +110,7 @@ BENCHMARK(BM_AppCornersFollow)->Unit(benchmark::kMicrosecond);
 
 // The check that the followed corners are still the target's, once per frame.
 void BM_AppCornersCheck(benchmark::State &state) {
-    const Frame &f = frame();
-    const int options[3] = {1, 0, 0};
-    app_images_create(f.scene.width, f.scene.height);
-    app_frame_process(f.rgb.data(), options, LEVEL);
-    const AppTracker &t = app_process()->tracker;
+    const AppTracker &t = tracked(frame());
     for (auto _ : state) {
         double strength = t.strength;
         benchmark::DoNotOptimize(app_corners_check(t.corner_image, t.corners, &strength));

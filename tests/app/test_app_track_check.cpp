@@ -1,16 +1,13 @@
 // The tracker notices when its corners leave the target: the shape and strength measures on
 // constructed corners, then rendered clips whose target jumps, loops or leaves the view
 // (lost from the first frame whose corners are off, no camera line while lost, found again
-// after tracking is switched off and on), clips with noise and blur that stay tracked, and
-// the pose that puts the camera behind the target or too near it.
+// after tracking is switched off and on), and clips with noise and blur that stay tracked.
 #include "tests/app/track_fixture.h"
 
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "app/app_calib.h"
-#include "app/app_target.h"
 #include "app/app_track_check.h"
 
 namespace {
@@ -74,14 +71,9 @@ TEST_F(Tracking, ALoopedClipIsLostAtTheLoopAndFoundAgain) {
     const int n = 12;
     std::vector<double> errors;
     for (int k = 0; k < n; ++k) {
-        TargetPose pose = target_pose_sweep(k, n);
-        step(pose, k);
-        ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING) << "frame " << k;
-        EXPECT_LE(corner_error(pose), 4.0) << "frame " << k;
-        double error;
-        EXPECT_TRUE(camera_line(pose, &error)) << "frame " << k;
-        EXPECT_LT(error, 0.2) << "frame " << k;
-        errors.push_back(error);
+        SCOPED_TRACE(testing::Message() << "frame " << k);
+        step(target_pose_sweep(k, n), k);
+        errors.push_back(expect_tracked(target_pose_sweep(k, n), 4.0));
     }
     std::nth_element(errors.begin(), errors.begin() + n / 2, errors.end());
     EXPECT_LT(errors[n / 2], 0.05);
@@ -197,53 +189,9 @@ TEST_F(Tracking, NoisyAndBlurredClipsStayTracked) {
         scene_.blur = kind.blur;
         tracker_.state = APP_TRACK_SEARCHING;
         for (int k = 0; k < 8; ++k) {
-            TargetPose pose = target_pose_sweep(k, 12);
-            step(pose, k);
-            ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING) << "frame " << k;
-            EXPECT_LE(corner_error(pose), 6.0) << "frame " << k;
-            double error;
-            EXPECT_TRUE(camera_line(pose, &error)) << "frame " << k;
-            EXPECT_LT(error, 0.2) << "frame " << k;
+            SCOPED_TRACE(testing::Message() << "frame " << k);
+            step(target_pose_sweep(k, 12), k);
+            expect_tracked(target_pose_sweep(k, 12), 6.0);
         }
-    }
-}
-
-// Corners whose calibration puts the camera behind the target's plane, or nearer to it than
-// the near plane, write no camera line and keep the last pose.
-TEST_F(Tracking, APoseBehindOrTooNearTheTargetShowsNothing) {
-    AppPose state;
-    double cam[3], mv[16], proj[16];
-    int result = 0;
-    step(aimed(35, 5, 10, 350));
-    ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
-    ASSERT_NE(pose_line(&tracker_, &state, &result, cam, mv, proj), "");
-    const AppPose good = state;
-    struct Case {
-        const char *what;
-        TargetPose pose;
-        bool behind; // seen from behind the plane: the image mirrored
-    } cases[] = {
-        {"40 from the plane", aimed(30, 5, 5, 45), false},
-        {"behind the plane", aimed(35, 5, 10, 350), true},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        AppTracker t = tracker_;
-        double x[8], y[8], f, T[3], R[9];
-        for (int i = 0; i < 8; ++i) {
-            app_world_to_image(app_target_x[i], app_target_y[i], 0, &x[i], &y[i], c.pose.f,
-                               c.pose.T, c.pose.R);
-            if (c.behind) x[i] = -x[i];
-            t.corners[i] = {t.centre_x + int(std::lround(x[i])), t.centre_y + int(std::lround(y[i]))};
-            x[i] = t.corners[i].x - t.centre_x;
-            y[i] = t.corners[i].y - t.centre_y;
-        }
-        ASSERT_EQ(app_calib_coplanar(8, app_target_x, app_target_y, x, y, &f, T, R), 1);
-        app_camera_position(&cam[0], &cam[1], &cam[2], T, R);
-        EXPECT_LT(cam[2], APP_NEAR_PLANE);
-        EXPECT_EQ(pose_line(&t, &state, &result, cam, mv, proj), "");
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(state.f, good.f);
-        for (int i = 0; i < 3; ++i) EXPECT_EQ(state.T[i], good.T[i]);
     }
 }

@@ -57,6 +57,16 @@ class Tracking : public ::testing::Test {
     // Whether the pose of the tracked corners writes a camera line, with its distance from
     // the rendering camera's position as a fraction of the target's distance.
     bool camera_line(const TargetPose &truth, double *error);
+    // Expects the target tracked, its corners within `pixels` of the truth and a camera line
+    // within 20% of the target's distance; returns that line's error.
+    double expect_tracked(const TargetPose &truth, double pixels) {
+        double error = 1;
+        EXPECT_EQ(tracker_.state, APP_TRACK_TRACKING);
+        EXPECT_LE(corner_error(truth), pixels);
+        EXPECT_TRUE(camera_line(truth, &error));
+        EXPECT_LT(error, 0.2);
+        return error;
+    }
 
     TargetScene scene_;
     AppTracker tracker_;
