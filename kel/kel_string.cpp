@@ -138,7 +138,7 @@ KelString *kel_string_intern(KelState *state, const char *bytes, size_t length) 
 }
 
 KelString *kel_string_intern_c(KelState *state, const char *text) {
-    return kel_string_intern(state, text, strlen(text));
+    return kel_string_intern(state, text, text ? strlen(text) : 0);
 }
 
 KelString *kel_string_intern_permanent(KelState *state, const char *text) {

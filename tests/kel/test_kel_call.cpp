@@ -205,6 +205,10 @@ TEST_F(KelTest, StackLevelsAndInfoOfNativeFunctions) {
         kel_stack_level_get(s, 0, &info);
         EXPECT_EQ(kel_info_get(s, "Slunf", &info), 1);
         EXPECT_EQ(kel_local_get(s, &info, 1), nullptr);
+        // No options are the empty ones: nothing is asked, nothing pushed.
+        int top = kel_top_get(s);
+        EXPECT_EQ(kel_info_get(s, nullptr, &info), 1);
+        EXPECT_EQ(kel_top_get(s), top);
         return 0;
     };
     kel_native_push(
