@@ -8,6 +8,8 @@ struct KelState;
 
 // Allocates (block NULL), resizes or frees (size 0) a block; state NULL only for the state record.
 void *kel_memory_resize(KelState *state, void *block, size_t size);
+// Raises "block too big" for a size kel_memory_resize would refuse, before any work for it.
+void kel_block_size_check(KelState *state, size_t size);
 
 // Room for count + increment elements; the capacity is implied by the count.
 void *kel_array_grow(KelState *state, void *array, int count, int increment, size_t element_size,
