@@ -42,8 +42,9 @@ struct KelSpareBlocks {
 
 void *kel_block_new(KelState *state, size_t size);
 void kel_block_free(KelState *state, void *block, size_t size);
-// Twice the bytes in use, which the heap reaches between collections anyway: a collection that
-// frees the two or three long texts a join drops each time keeps them all.
+// Twice the bytes in use, so a collection that frees the two or three long texts a join drops
+// each time keeps them all. As the bytes in use climb to the threshold between collections, the
+// bound reaches four times the bytes live after the last one.
 size_t kel_spare_bytes_limit(const KelState *state);
 // Gives kept blocks back to the C library until they hold at most limit bytes.
 void kel_spare_blocks_trim(KelState *state, size_t limit);
