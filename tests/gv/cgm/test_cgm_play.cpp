@@ -167,6 +167,24 @@ TEST_F(Play, ArcCentreRunsCounterclockwise)
     }
 }
 
+// Every open arc is a line: drawn in the line colour and line type, not the fill's.
+TEST_F(Play, OpenArcsUseTheLineAttributes)
+{
+    for (const char *arc : {"ARCCTR (50,50) (1,0) (0,1) 30;", "ARC3PT (80,50) (50,80) (20,50);",
+                            "ELLIPARC (50,50) (70,50) (50,60) (1,0) (0,1);"}) {
+        auto log = play(txt_picture(std::string("COLRTABLE 1 255 0 0 0 0 255;\nLINECOLR 1;\n"
+                                                "FILLCOLR 2;\nLINETYPE 2;\n") +
+                                    arc + "\n"));
+        auto first_line = std::find_if(log.begin(), log.end(),
+                                       [](const std::string &l) { return l.rfind("line ", 0) == 0; });
+        ASSERT_NE(first_line, log.end()) << arc << ": " << rec_log_text();
+        std::vector<std::string> before(log.begin(), first_line);
+        EXPECT_EQ(starting(before, "fg ").back(), "fg FF0000") << arc << ": " << rec_log_text();
+        EXPECT_TRUE(has(before, "line_type 1")) << arc << ": " << rec_log_text();
+        EXPECT_FALSE(has(log, "fg 0000FF")) << arc << ": " << rec_log_text();
+    }
+}
+
 // Elements the player does not draw (later versions' POLYBEZIER, HYPERBOLIC_ARC, ...) are
 // passed over in both encodings.
 TEST_F(Play, LaterElementsArePassedOver)
