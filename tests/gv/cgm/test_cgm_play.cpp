@@ -112,6 +112,35 @@ TEST_F(Play, MissingExtentIsTheDefaultFitted)
     }
 }
 
+// Every picture begins with the picture descriptor of the first: what one picture declares
+// (extent, colour mode, width mode, background colour) is gone in the next, which plays as it
+// would alone. The metafile defaults' extent is the one a picture without its own draws in.
+TEST_F(Play, PictureDescriptorStartsAgainInEveryPicture)
+{
+    struct Case {
+        const char *defaults, *first, *second, *line;
+    } cases[] = {
+        {"", "VDCEXT 0 0 200 200;", "LINE (0,0) (32767,16384);", "vertices 1 0,0 100,50"},
+        {"BEGMFDEFAULTS; VDCEXT 0 0 200 200; ENDMFDEFAULTS;", "VDCEXT 0 0 100 100;",
+         "LINE (0,0) (200,100);", "vertices 1 0,0 100,50"},
+        {"", "COLRMODE direct;", "COLRTABLE 1 255 0 0; LINECOLR 1; LINE (0,0) (1,1);",
+         "fg FF0000"},
+        {"", "LINEWIDTHMODE abs;", "LINEWIDTH 3; LINE (0,0) (1,1);", "line_width 3"},
+        {"", "BACKCOLR 255 0 0;", "LINE (0,0) (1,1);", "bg FFFFFF"},
+    };
+    for (const Case &c : cases) {
+        std::string file = std::string("BEGMF 'm'; ") + c.defaults + " BEGPIC 'a'; " + c.first +
+                           " BEGPICBODY; ENDPIC; BEGPIC 'b'; BEGPICBODY; " + c.second +
+                           " ENDPIC; ENDMF;";
+        auto log = play(file);
+        // The second picture begins with the flush of the first.
+        auto second = std::find(log.begin(), log.end(), "flush");
+        ASSERT_NE(second, log.end()) << file << ": " << rec_log_text();
+        EXPECT_TRUE(has({second, log.end()}, c.line)) << file << ": " << rec_log_text();
+    }
+    EXPECT_EQ(rec->bg_color, 0xFFFFFFu);
+}
+
 // The VDC pairs of the arc elements are read with or without parentheses, as points are; the
 // play goes on after them.
 TEST_F(Play, ArcVectorsInParentheses)
