@@ -8,6 +8,7 @@
 #include <vfw.h>
 
 #include <cstdint>
+#include <string>
 
 #include "vy/formats/vy_formats.h"
 #include "vy/win/vy_dib.h"
@@ -40,4 +41,5 @@ class VyAviFormat : public VyFormat {
     int current_frame = 0;            // read by the next read_data
     COMPVARS options = {};
     int compressing = 0; // 1: frames pass through the compressor
+    std::string write_path; // a created file's, for putting its headers right at close
 };
