@@ -216,6 +216,34 @@ TEST_F(AppCaptureTest, DeviceThatChangesItsSizeStopsWithTheSizeMessage) {
     }
 }
 
+// Confirms the list of configuration dialogs with its first entry ("Format...") once it shows;
+// the message catcher answers the property frame with OK.
+void CALLBACK dialog_list_confirm(HWND, UINT, UINT_PTR, DWORD) {
+    ZanElement *ok = zan_handle_get("ZanListOkButton");
+    if (ok && ok->native_handle)
+        PostMessageA(static_cast<HWND>(ok->native_handle), BM_CLICK, 0, 0);
+}
+
+// The live device is paused for its configuration dialog and goes live again after it.
+TEST_F(AppCaptureTest, ConfigurationPausesTheDeviceAndStartsItAgain) {
+    AppData *app = app_record();
+    app_connect_cb(app_dialog());
+    ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
+    ASSERT_GT(vy_grabber_dialog_count(app->capture), 1);
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, dialog_list_confirm);
+    app_configure_cb(app_dialog());
+    KillTimer(nullptr, timer);
+    // The catcher saw the property frame, which the dialog shows under its own title.
+    ASSERT_EQ(app_messages_take(), std::vector<std::string>{"Properties for Format: "});
+    EXPECT_EQ(vy_grabber_live(app->capture, -1), 1);
+    EXPECT_EQ(attr(app->capture_toggle, "VALUE"), "ON");
+    EXPECT_NE(zan_function_get("zan-idle"), nullptr);
+    EXPECT_EQ(app->frame_width, 64);
+    EXPECT_EQ(app->frame_height, 48);
+    app_frame_step();
+    EXPECT_TRUE(app_messages_take().empty());
+}
+
 TEST_F(AppCaptureTest, ConfigurationListsTheDialogsAndResizesTheBuffer) {
     AppData *app = app_record();
     app_connect_cb(app_dialog());
