@@ -1,6 +1,7 @@
 // The AVI video format on Video for Windows: each frame of a file's first video stream is
 // one image; the images written to a created file become one video stream, raw "DIB " or
-// through an installed compressor chosen by the file's compression name. Registered by the
+// through an installed compressor chosen by the file's compression name; closing a written
+// file puts its main header's frame duration right (vy_avi_riff.h). Registered by the
 // program itself (vy_avi_register, vy/formats/vy_formats.h), before any other use of the registry.
 #pragma once
 
