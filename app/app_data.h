@@ -39,6 +39,9 @@ struct AppData {
     // What the play state machine (app/app_play.h) last published: 1 while a source plays
     // and the frame step is the idle function.
     int playing;
+    // The frame step the play state machine registers as the idle function while a source
+    // plays; set by whoever builds the record, so that the machine does not call the step.
+    int (*frame_step)();
 };
 
 // The record of the element a callback was called for (through inheritance from the dialog).

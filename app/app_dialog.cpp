@@ -10,6 +10,7 @@
 #include "app/app_data.h"
 #include "app/app_process.h"
 #include "app/app_save.h"
+#include "app/app_step.h"
 #include "app/app_toolbar.h"
 #include "app/app_view.h"
 #include "vy/capture/vy_grabber.h"
@@ -51,6 +52,7 @@ const char *app_gl_text(GLenum name) {
 
 int app_dialog_create() {
     auto *app = static_cast<AppData *>(calloc(1, sizeof(AppData)));
+    app->frame_step = app_frame_step;
     app->capture = vy_grabber_create();
     if (!app->capture) zan_message_show("Error!", "No Capture Device available!");
 

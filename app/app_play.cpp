@@ -4,7 +4,6 @@
 
 #include "app/app_data.h"
 #include "app/app_save.h"
-#include "app/app_step.h"
 #include "vy/capture/vy_grabber.h"
 #include "vy/vy.h"
 #include "zan/win/zan_win.h"
@@ -73,6 +72,31 @@ void app_input_close(AppData *app) {
     app_controls_update(app);
 }
 
+bool app_play_input_open(AppData *app, const char *path) {
+    app_input_close(app);
+    app->input = vy_file_open(path, nullptr);
+    if (app->input) {
+        vy_file_info(app->input, nullptr, nullptr, &app->image_count);
+        app->frame_index = -1;
+        if (app->capture) vy_grabber_disconnect(app->capture);
+    } else {
+        zan_message_show("Error", "Error reading video file.");
+    }
+    app_controls_update(app);
+    return app->input != nullptr;
+}
+
+bool app_play_connect(AppData *app, int index) {
+    if (!app->capture || !vy_grabber_connect(app->capture, index)) {
+        zan_message_show("Error!", "Could not connect to the capture device.");
+        app_controls_update(app);
+        return false;
+    }
+    app_input_close(app);
+    app_controls_update(app);
+    return true;
+}
+
 void app_recordings_end(AppData *app) {
     if (app->right_recording && app->right_written)
         app_video_close(&app->right_recording, &app->right_written);
@@ -90,7 +114,7 @@ void app_controls_update(AppData *app) {
     zan_attr_set(app->start_stop_item, "ACTIVE", source ? "YES" : "NO");
     zan_attr_set(app->configure_button, "ACTIVE", connected ? "YES" : "NO");
     zan_attr_set(app->configure_item, "ACTIVE", connected ? "YES" : "NO");
-    zan_function_set("zan-idle", playing ? zan_win_callback(app_frame_step) : nullptr);
+    zan_function_set("zan-idle", playing ? app->frame_step : nullptr);
     zan_attr_set(app->capture_toggle, "VALUE", playing ? "ON" : "OFF");
     // Every way playback ends passes here: the recordings end with it.
     if (app->playing && !playing) app_recordings_end(app);

@@ -3,7 +3,8 @@
 // (the open file and its frame index, the device's connection and live flag) and changed only
 // by the functions here, each of which ends in app_controls_update. So the frame step is the
 // idle function exactly while a source plays, and a source plays only with a frame buffer
-// sized for it.
+// sized for it (the buffer's sizing is the source callbacks', app_source.h). The frame step
+// comes from the record (AppData::frame_step): the step calls in here, nothing here calls it.
 #pragma once
 
 struct AppData;
@@ -30,6 +31,14 @@ void app_play_stop(AppData *app);
 void app_play_halt(AppData *app, const char *title, const char *text);
 // Closes the input file (stopping it when it plays); nothing plays from it any more.
 void app_input_close(AppData *app);
+// The named file becomes the source, stopped before its first image; the device is
+// disconnected. False, after "Error reading video file.", when it cannot be opened: then
+// no file is open.
+bool app_play_input_open(AppData *app, const char *path);
+// Device index becomes the source; the input file is closed. False, after "Could not connect
+// to the capture device.", when it cannot be connected (a device connected before is
+// disconnected all the same, and the file stays).
+bool app_play_connect(AppData *app, int index);
 // Closes the recordings that hold frames ("Video file closed." for each): they end with the
 // source or the playback their frames came from. Empty ones wait for the next source.
 void app_recordings_end(AppData *app);

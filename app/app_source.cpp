@@ -64,13 +64,7 @@ int app_capture_cb(ZanElement *element) {
 int app_connect_cb(ZanElement *element) {
     AppData *app = app_data_of(element);
     int index = app_choice_ask("Capture Device Selection", vy_device_count(), 40, vy_device_name);
-    if (index == -1) return ZAN_CB_DEFAULT;
-    if (!app->capture || !vy_grabber_connect(app->capture, index)) {
-        zan_message_show("Error!", "Could not connect to the capture device.");
-        app_controls_update(app);
-        return ZAN_CB_DEFAULT;
-    }
-    app_input_close(app);
+    if (index == -1 || !app_play_connect(app, index)) return ZAN_CB_DEFAULT;
     // A device of no usable size does not play: it stops when it was live.
     if (!app_source_init(app))
         app_play_stop(app);
@@ -85,16 +79,20 @@ int app_configure_cb(ZanElement *element) {
                                vy_grabber_dialog_count(app->capture), 20,
                                [app](int i) { return vy_grabber_dialog_name(app->capture, i); });
     if (index == -1) return ZAN_CB_DEFAULT;
-    int was_live = vy_grabber_live(app->capture, -1);
-    if (was_live) vy_grabber_live(app->capture, 0);
+    // The device is paused while its dialog shows; a failed dialog leaves it paused.
+    bool was_live = app_play_state(app) == APP_PLAY_DEVICE_LIVE;
+    if (was_live) app_play_stop(app);
     HWND parent = zan_win_pointer_attr<HWND>(zan_attr_get(zan_handle_get("app_dialog"), "WID"));
     if (!vy_grabber_dialog_show(app->capture, index, parent)) {
         zan_message_show("Error!", "Could not set configuration.");
         app_controls_update(app);
         return ZAN_CB_DEFAULT;
     }
-    if (app_source_init(app) && was_live) vy_grabber_live(app->capture, 1);
-    app_controls_update(app);
+    // The dialog may have changed the frame size.
+    if (app_source_init(app) && was_live)
+        app_play_toggle(app);
+    else
+        app_controls_update(app);
     return ZAN_CB_DEFAULT;
 }
 
@@ -109,19 +107,6 @@ int app_open_cb(ZanElement *element) {
 
 int app_input_open(ZanElement *element, const char *path) {
     AppData *app = app_data_of(element);
-    app_input_close(app);
-    app->input = vy_file_open(path, nullptr);
-    if (!app->input) {
-        zan_message_show("Error", "Error reading video file.");
-        app_controls_update(app);
-        return ZAN_CB_DEFAULT;
-    }
-    vy_file_info(app->input, nullptr, nullptr, &app->image_count);
-    app->frame_index = -1;
-    if (app->capture) vy_grabber_disconnect(app->capture);
-    if (app_source_init(app))
-        app_play_toggle(app);
-    else
-        app_controls_update(app);
+    if (app_play_input_open(app, path) && app_source_init(app)) app_play_toggle(app);
     return ZAN_CB_DEFAULT;
 }

@@ -39,6 +39,13 @@ void app_status_update(AppData *app) {
     app_last_update = now;
 }
 
+// Whether the device still delivers frames of the size the frame buffer was made for.
+bool app_device_size_kept(const AppData *app) {
+    int width = 0, height = 0;
+    vy_grabber_size_get(app->capture, &width, &height);
+    return width == app->frame_width && height == app->frame_height;
+}
+
 bool app_is_one_byte(VyColorMode mode) {
     int space = vy_color_space(mode);
     return space == VY_MAP || space == VY_GRAY || space == VY_BINARY;
@@ -119,6 +126,13 @@ int app_frame_step() {
         fresh = vy_grabber_frame(app->capture, app->rgb,
                                  size_t(app->frame_width) * size_t(app->frame_height) * 3,
                                  VY_PACKED, 1000) == 1;
+        // A device that changed its frame size by itself: frames of a larger size are
+        // refused at once, a smaller one is no frame of the buffer's layout. Either way
+        // playback ends, as for a file image of another size.
+        if (!app_device_size_kept(app)) {
+            app_play_halt(app, "Error!", "Invalid image size.");
+            return ZAN_CB_DEFAULT;
+        }
     } else {
         return ZAN_CB_DEFAULT;
     }

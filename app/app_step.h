@@ -9,7 +9,8 @@ struct AppData;
 // Takes one frame from the source that plays (nothing without one), hands a freshly read
 // frame to the recordings, processes it, draws both canvases and refreshes the status line
 // about once a second. A file frame that cannot be read, or that has another size than the
-// source's first, stops playback with its message. ZAN_CB_DEFAULT always.
+// source's first, stops playback with its message, as does a device that changed its frame
+// size. ZAN_CB_DEFAULT always.
 int app_frame_step();
 // Expands count one-byte pixels at the start of the buffer in place into step bytes each,
 // through the packed 0x00RRGGBB palette; indices past the palette read as grey levels.

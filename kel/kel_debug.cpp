@@ -135,6 +135,7 @@ static void source_fill(KelState *state, const KelFunction *closure, KelDebugInf
 }
 
 int kel_info_get(KelState *state, const char *options, KelDebugInfo *info) {
+    if (!options) options = ""; // no options are the empty ones, which ask for nothing
     bool on_top = *options == '>';
     KelValue *function = on_top ? state->top - 1 : info->function;
     if (on_top) ++options;

@@ -41,6 +41,8 @@ void kel_run_abort(KelState *state, int status) {
 }
 
 void kel_error_message(KelState *state, const char *message) {
+    // While a state is being opened its string table may not exist yet; no handler does either.
+    if (!state->strings.buckets) return;
     const KelValue *handler = kel_global_find(state, "_ERRORMESSAGE");
     if (handler->type != KEL_TYPE_FUNCTION) return;
     KelValue function = *handler;

@@ -10,15 +10,17 @@
 // Requests this large are refused before the allocator sees them.
 constexpr size_t KEL_BLOCK_LIMIT = 0xFFFFFFFD;
 
+void kel_block_size_check(KelState *state, size_t size) {
+    if (size >= KEL_BLOCK_LIMIT) kel_error_raise(state, "memory allocation error: block too big");
+}
+
 void *kel_memory_resize(KelState *state, void *block, size_t size) {
     if (size == 0) {
         free(block);
         return nullptr;
     }
-    if (size >= KEL_BLOCK_LIMIT) {
-        if (!state) return nullptr;
-        kel_error_raise(state, "memory allocation error: block too big");
-    }
+    if (!state && size >= KEL_BLOCK_LIMIT) return nullptr;
+    kel_block_size_check(state, size);
     void *resized = realloc(block, size);
     if (!resized && state) kel_run_abort(state, KEL_STATUS_MEMORY);
     return resized;

@@ -8,6 +8,8 @@ struct KelState;
 
 // Allocates (block NULL), resizes or frees (size 0) a block; state NULL only for the state record.
 void *kel_memory_resize(KelState *state, void *block, size_t size);
+// Raises "block too big" for a size kel_memory_resize would refuse, before any work for it.
+void kel_block_size_check(KelState *state, size_t size);
 
 // Room for count + increment elements; the capacity is implied by the count.
 void *kel_array_grow(KelState *state, void *array, int count, int increment, size_t element_size,
@@ -40,8 +42,9 @@ struct KelSpareBlocks {
 
 void *kel_block_new(KelState *state, size_t size);
 void kel_block_free(KelState *state, void *block, size_t size);
-// Twice the bytes in use, which the heap reaches between collections anyway: a collection that
-// frees the two or three long texts a join drops each time keeps them all.
+// Twice the bytes in use, so a collection that frees the two or three long texts a join drops
+// each time keeps them all. As the bytes in use climb to the threshold between collections, the
+// bound reaches four times the bytes live after the last one.
 size_t kel_spare_bytes_limit(const KelState *state);
 // Gives kept blocks back to the C library until they hold at most limit bytes.
 void kel_spare_blocks_trim(KelState *state, size_t limit);

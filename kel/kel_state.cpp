@@ -48,8 +48,11 @@ void kel_top_fill(KelState *state, KelValue *base, int n) {
 }
 
 void kel_stack_limit_reset(KelState *state) {
-    KelValue *normal = state->stack + state->size - 1;
-    if (state->top < normal) state->last = normal;
+    // A state whose stack could not be made has no limit to reset.
+    if (state->stack) {
+        KelValue *normal = state->stack + state->size - 1;
+        if (state->top < normal) state->last = normal;
+    }
     if (state->call_depth < KEL_CALL_DEPTH_MAX) state->call_limit = KEL_CALL_DEPTH_MAX;
 }
 

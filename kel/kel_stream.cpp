@@ -1,17 +1,30 @@
 #include "kel/kel_stream.h"
 
+#include <limits.h>
 #include <string.h>
 
-int kel_stream_no_fill(KelStream *) {
-    return KEL_STREAM_END;
+// The count of available bytes is an int: a longer block comes in windows of at most INT_MAX
+// bytes, each one following on in memory where the last ended.
+static void memory_window_open(KelStream *stream) {
+    size_t window = stream->rest < size_t(INT_MAX) ? stream->rest : size_t(INT_MAX);
+    stream->available = static_cast<int>(window);
+    stream->rest -= window;
+}
+
+int kel_stream_memory_fill(KelStream *stream) {
+    if (stream->rest == 0) return KEL_STREAM_END;
+    memory_window_open(stream);
+    --stream->available;
+    return *stream->position++;
 }
 
 KelStream *kel_stream_buffer_init(KelStream *stream, const char *block, size_t size,
                                   const char *name) {
     if (!block) return nullptr;
-    stream->available = static_cast<int>(size);
     stream->position = reinterpret_cast<const unsigned char *>(block);
-    stream->refill = kel_stream_no_fill;
+    stream->rest = size;
+    memory_window_open(stream);
+    stream->refill = kel_stream_memory_fill;
     stream->data = nullptr;
     stream->name = name;
     return stream;
@@ -37,6 +50,7 @@ KelStream *kel_stream_file_init(KelStream *stream, FILE *file, const char *name)
     stream->position = stream->buffer;
     stream->refill = kel_stream_file_fill;
     stream->data = file;
+    stream->rest = 0;
     stream->name = name;
     return stream;
 }

@@ -12,6 +12,7 @@ struct KelStream {
     int (*refill)(KelStream *stream); // the next byte after refilling, or KEL_STREAM_END
     FILE *data;                       // the file of a file stream
     const char *name;
+    size_t rest; // bytes of a memory block after the current window
     unsigned char buffer[KEL_STREAM_BUFFER_SIZE];
 };
 
@@ -19,7 +20,7 @@ KelStream *kel_stream_buffer_init(KelStream *stream, const char *block, size_t s
                                   const char *name);
 KelStream *kel_stream_text_init(KelStream *stream, const char *text, const char *name);
 KelStream *kel_stream_file_init(KelStream *stream, FILE *file, const char *name);
-int kel_stream_no_fill(KelStream *stream);
+int kel_stream_memory_fill(KelStream *stream);
 int kel_stream_file_fill(KelStream *stream);
 size_t kel_stream_bytes_take(KelStream *stream, void *out, size_t n);
 

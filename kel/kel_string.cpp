@@ -130,6 +130,8 @@ KelString *kel_string_finish(KelState *state, KelString *s) {
 
 KelString *kel_string_intern(KelState *state, const char *bytes, size_t length) {
     if (!bytes) bytes = "", length = 0; // no bytes are the empty text
+    // A text too long for a block is refused before any of its bytes is read.
+    kel_block_size_check(state, record_bytes(length));
     uint32_t hash = kel_string_hash(bytes, length);
     if (KelString *found = string_find(state, bytes, length, hash)) return found;
     KelString *s = kel_string_unfinished_new(state, length);
@@ -138,7 +140,7 @@ KelString *kel_string_intern(KelState *state, const char *bytes, size_t length) 
 }
 
 KelString *kel_string_intern_c(KelState *state, const char *text) {
-    return kel_string_intern(state, text, strlen(text));
+    return kel_string_intern(state, text, text ? strlen(text) : 0);
 }
 
 KelString *kel_string_intern_permanent(KelState *state, const char *text) {

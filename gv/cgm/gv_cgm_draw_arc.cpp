@@ -154,16 +154,18 @@ void gv_cgm_play_arcctr(const GvCgmPoint &c, const double *v, double r, int clos
 {
     GvCgmPlayState &s = gv_cgm_st();
     if (culled_round(c, r, r)) return;
-    fill_attrs();
     // The arc runs counterclockwise from the start vector to the end vector, across angle 0
     // when the end's angle is the smaller.
     double start = gv_cgm_point_angle(0, 0, v[0], v[1]);
     double end = gv_cgm_point_angle(0, 0, v[2], v[3]);
     if (end < start) end += TURN;
+    // An open arc is a line, as the other open arcs are.
     if (!closed) {
+        gv_cgm_line_apply();
         arc_lines(c, r, start, end, 0);
         return;
     }
+    fill_attrs();
     if (s.int_style != 0 && s.int_style != 4) {
         fill_attrs();
         arc_fill(c, r, start, end, closure + 1);

@@ -120,6 +120,27 @@ int h_endmf(GvCgmIn &in)
     return 1;
 }
 
+// The first picture keeps the picture descriptor it finds; every later one starts again from
+// it, as if it were the first, and fits its own extent.
+void picture_start(GvCgmPlayState &s)
+{
+    GvCgmPlayState::PictureStart &p = s.picture_start;
+    if (s.first_picture) {
+        p = {s.scale_mode, s.scale_factor, s.metric, s.colr_mode, s.line_width_mode,
+             s.marker_size_mode, s.edge_width_mode, s.extent_fitted, {},
+             gv_bg_color_set(GV_COLOR_QUERY)};
+        std::memcpy(p.ext, s.ext_declared, sizeof p.ext);
+        s.first_picture = 0;
+        return;
+    }
+    s.scale_mode = p.scale_mode, s.scale_factor = p.scale_factor, s.metric = p.metric;
+    s.colr_mode = p.colr_mode;
+    s.line_width_mode = p.line_width_mode, s.marker_size_mode = p.marker_size_mode;
+    s.edge_width_mode = p.edge_width_mode;
+    s.extent_fitted = 0;
+    gv_bg_color_set(p.back_colr);
+}
+
 int h_begpic(GvCgmIn &in)
 {
     GvCgmPlayState &s = gv_cgm_st();
@@ -127,7 +148,7 @@ int h_begpic(GvCgmIn &in)
     if (in.more() && in.string(&name)) return 1;
     if (in.end()) return 1;
     if (!s.first_picture) gv_output_flush();
-    s.first_picture = 0;
+    picture_start(s);
     gv_clip_mode_set(GV_CLIP_RECT);
     return gv_cgm_callback(GV_CGM_CB_BEGIN_PICTURE, name.c_str()) ? -1 : 0;
 }
@@ -137,6 +158,7 @@ int extent_set(double x1, double y1, double x2, double y2)
 {
     GvCgmPlayState &s = gv_cgm_st();
     double e[4] = {x1, y1, x2, y2};
+    std::memcpy(s.ext_declared, e, sizeof e);
     if (gv_cgm_callback(GV_CGM_CB_VDC_EXTENT, short(s.vdc_type), &e[0], &e[1], &e[2], &e[3]))
         return -1;
     std::memcpy(s.ext, e, sizeof e);
@@ -149,9 +171,13 @@ int h_begpicbody(GvCgmIn &in)
 {
     GvCgmPlayState &s = gv_cgm_st();
     if (in.end()) return 1;
-    // A file that declares no extent draws in the default one, fitted like a declared one.
+    // A picture that declares no extent draws in the default one, fitted like a declared one:
+    // the metafile defaults' extent, else the whole VDC range.
+    const GvCgmPlayState::PictureStart &p = s.picture_start;
     double top = s.vdc_type == 1 ? 1 : 32767;
-    if (!s.extent_fitted && extent_set(0, 0, top, top)) return -1;
+    if (!s.extent_fitted && (p.extent_given ? extent_set(p.ext[0], p.ext[1], p.ext[2], p.ext[3])
+                                            : extent_set(0, 0, top, top)))
+        return -1;
     if (gv_cgm_callback(GV_CGM_CB_PICTURE_BODY, 1.0, 1.0, s.sx, s.sy, s.ppmm_x * s.scale_factor,
                         s.ppmm_y * s.scale_factor, int(s.metric), s.X1, s.Y1, s.X2, s.Y2))
         return -1;

@@ -74,8 +74,20 @@ struct GvCgmPlayState {
     int line_width_mode = 1, marker_size_mode = 1, edge_width_mode = 1;
     double ext[4] = {0, 0, 32767, 32767};
     int extent_fitted = 0; // an extent has been fitted into the target
+    double ext_declared[4] = {0, 0, 32767, 32767}; // the last extent before its callback
     int vdc_int_prec = 1, vdc_real_prec = 2;
     int first_picture = 1;
+    // The picture descriptor every picture begins with: as it stood at the first BEGIN PICTURE,
+    // so the defaults with what the metafile defaults replaced.
+    struct PictureStart {
+        int scale_mode;
+        double scale_factor;
+        short metric;
+        int colr_mode, line_width_mode, marker_size_mode, edge_width_mode;
+        int extent_given; // an extent was declared before the first picture: ext
+        double ext[4];
+        GvColor back_colr;
+    } picture_start{};
 
     // Attributes.
     int line_type = 1;

@@ -1,16 +1,18 @@
 """The recordings and saved images of app_save_test read by peer programs: tiffinfo for TIFF,
 ffprobe for AVI, PIL for GIF. Every recording holds 4 frames of 640 x 480; the left side is
-RGB, the right side grey (GIF holds palette images only: the right side alone).
+RGB, the right side grey (GIF holds palette images only: the right side alone). An AVI
+recording runs at 15 frames a second in both its headers (main and stream).
 
   app_recordings_check.py DIR
 """
 import re
+import struct
 import subprocess
 import sys
 
 from PIL import Image
 
-FRAMES, WIDTH, HEIGHT = 4, 640, 480
+FRAMES, WIDTH, HEIGHT, FPS = 4, 640, 480, 15
 
 
 def tiff(path, samples, photometric):
@@ -29,16 +31,32 @@ def tiff(path, samples, photometric):
     return found
 
 
+def avi_rates(path):
+    """The main header's microseconds a frame and the first stream header's scale and rate,
+    from the bytes (each the first chunk of its id)."""
+    with open(path, "rb") as f:
+        head = f.read(65536)
+    avih, strh = head.find(b"avih"), head.find(b"strh")
+    if avih < 0 or strh < 0:
+        return None
+    scale, rate = struct.unpack_from("<II", head, strh + 8 + 20)
+    return struct.unpack_from("<I", head, avih + 8)[0], scale, rate
+
+
 def avi(path, pix_fmts):
     probe = subprocess.run(
         ["ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-         "stream=nb_read_frames,width,height,pix_fmt", "-of", "default=nw=1", path],
+         "stream=nb_read_frames,width,height,pix_fmt,r_frame_rate", "-of", "default=nw=1", path],
         stdout=subprocess.PIPE, check=True, text=True).stdout
     fields = dict(line.split("=", 1) for line in probe.split())
-    want = {"width": str(WIDTH), "height": str(HEIGHT), "nb_read_frames": str(FRAMES)}
+    want = {"width": str(WIDTH), "height": str(HEIGHT), "nb_read_frames": str(FRAMES),
+            "r_frame_rate": "%d/1" % FPS}
     found = ["%s: %s=%s" % (path, k, fields.get(k)) for k, v in want.items() if fields.get(k) != v]
     if fields.get("pix_fmt") not in pix_fmts:
         found.append("%s: pix_fmt %s" % (path, fields.get("pix_fmt")))
+    rates = avi_rates(path)
+    if rates is None or rates[1] * FPS != rates[2] or rates[0] != round(1e6 / FPS):
+        found.append("%s: (microseconds a frame, scale, rate) %s" % (path, rates))
     return found
 
 

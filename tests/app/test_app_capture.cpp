@@ -156,7 +156,8 @@ TEST_F(AppCaptureTest, RecordingsTakeOnlyFramesFreshlyRead) {
     std::string left = dir + "fresh_left.tif", right = dir + "fresh_right.tif";
     app_video_create(&app->left_recording, left.c_str(), "TIFF");
     app_video_create(&app->right_recording, right.c_str(), "TIFF");
-    // The first fetch returns at once without a frame (its event starts signalled).
+    // No frame was asked for: the first step waits out its fetch's time-out and records
+    // nothing.
     app_frame_step();
     std::vector<uint32_t> shown;
     for (bool asked : {true, false, true, false, false, true}) {
@@ -178,6 +179,69 @@ TEST_F(AppCaptureTest, RecordingsTakeOnlyFramesFreshlyRead) {
         vy_file_close(file);
         EXPECT_EQ(count, 3) << path;
     }
+}
+
+// A live device that moves to another frame size without the program asking gives no frame
+// of the buffer's layout (a larger one is refused at once, a smaller one would be taken):
+// playback ends with the size message, said once, and connecting again sizes the buffer for
+// the new size.
+TEST_F(AppCaptureTest, DeviceThatChangesItsSizeStopsWithTheSizeMessage) {
+    AppData *app = app_record();
+    for (SIZE size : {SIZE{80, 60}, SIZE{32, 24}}) {
+        app_connect_cb(app_dialog());
+        ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
+        ASSERT_EQ(app->frame_width * app->frame_height, 64 * 48);
+        app_frame_step();
+        ASSERT_EQ(vy_grabber_size_set(app->capture, size.cx, size.cy), 1);
+        ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
+        app_frame_step();
+        EXPECT_EQ(app_messages_take(), std::vector<std::string>{"Error!: Invalid image size."})
+            << size.cx;
+        EXPECT_EQ(vy_grabber_live(app->capture, -1), 0);
+        EXPECT_EQ(attr(app->capture_toggle, "VALUE"), "OFF");
+        EXPECT_EQ(zan_function_get("zan-idle"), nullptr);
+        app_frame_step(); // a stray step reads nothing and says nothing
+        EXPECT_TRUE(app_messages_take().empty()) << size.cx;
+        // Connecting the device again takes its new size.
+        app_connect_cb(app_dialog());
+        EXPECT_EQ(app->frame_width, size.cx);
+        EXPECT_EQ(app->frame_height, size.cy);
+        ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
+        app_frame_step();
+        EXPECT_TRUE(app_messages_take().empty()) << size.cx;
+        // The first size again, stopped: the next connect sizes the buffer for it.
+        ASSERT_EQ(vy_grabber_size_set(app->capture, 64, 48), 1);
+        app_capture_cb(app->capture_toggle);
+        EXPECT_TRUE(app_messages_take().empty()) << size.cx;
+    }
+}
+
+// Confirms the list of configuration dialogs with its first entry ("Format...") once it shows;
+// the message catcher answers the property frame with OK.
+void CALLBACK dialog_list_confirm(HWND, UINT, UINT_PTR, DWORD) {
+    ZanElement *ok = zan_handle_get("ZanListOkButton");
+    if (ok && ok->native_handle)
+        PostMessageA(static_cast<HWND>(ok->native_handle), BM_CLICK, 0, 0);
+}
+
+// The live device is paused for its configuration dialog and goes live again after it.
+TEST_F(AppCaptureTest, ConfigurationPausesTheDeviceAndStartsItAgain) {
+    AppData *app = app_record();
+    app_connect_cb(app_dialog());
+    ASSERT_EQ(vy_grabber_live(app->capture, -1), 1);
+    ASSERT_GT(vy_grabber_dialog_count(app->capture), 1);
+    UINT_PTR timer = SetTimer(nullptr, 0, 50, dialog_list_confirm);
+    app_configure_cb(app_dialog());
+    KillTimer(nullptr, timer);
+    // The catcher saw the property frame, which the dialog shows under its own title.
+    ASSERT_EQ(app_messages_take(), std::vector<std::string>{"Properties for Format: "});
+    EXPECT_EQ(vy_grabber_live(app->capture, -1), 1);
+    EXPECT_EQ(attr(app->capture_toggle, "VALUE"), "ON");
+    EXPECT_NE(zan_function_get("zan-idle"), nullptr);
+    EXPECT_EQ(app->frame_width, 64);
+    EXPECT_EQ(app->frame_height, 48);
+    app_frame_step();
+    EXPECT_TRUE(app_messages_take().empty());
 }
 
 TEST_F(AppCaptureTest, ConfigurationListsTheDialogsAndResizesTheBuffer) {

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cstdio>
@@ -262,38 +263,113 @@ TEST(Ttf, FreeTypeFailureLeavesTheCacheAlone) {
     EXPECT_EQ(cache->no_font, 0);
 }
 
-// Another driver with simulated text gets the text box as one RGB image, holding the same
-// glyph pixels an RGB canvas draws, over the background read back from the canvas.
-TEST(Ttf, SimulatedTextOnAnotherDriver) {
-    RgbCanvas c(200, 60);
-    gv_fg_color_set(0x000000);
-    gv_bg_opacity_set(GV_BG_TRANSPARENT);
-    gv_font_set(GV_FACE_TIMES, GV_STYLE_PLAIN, 14);
-    gv_text_draw(10, 20, "Sim");
+struct Rect {
+    int x0, y0, x1, y1; // x1, y1 past the end
+    Rect meet(const Rect &o) const {
+        return {std::max(x0, o.x0), std::max(y0, o.y0), std::min(x1, o.x1), std::min(y1, o.y1)};
+    }
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    bool operator==(const Rect &) const = default;
+    friend std::ostream &operator<<(std::ostream &o, const Rect &r) {
+        return o << r.x0 << "," << r.y0 << " to " << r.x1 << "," << r.y1;
+    }
+};
+
+// A recording canvas with simulated text, its pixels white, the text drawn transparent.
+GvCanvasHandle sim_text_canvas(int w, int h) {
     RecConfig config;
-    config.width = 200, config.height = 60, config.res = 3.78;
-    GvCanvasHandle other = rec_canvas_make(config);
-    gv_canvas_activate(other);
+    config.width = w, config.height = h, config.res = 3.78;
+    GvCanvasHandle canvas = rec_canvas_make(config);
+    gv_canvas_activate(canvas);
     gv_simulation_set(GV_SIM_TEXT);
     gv_fg_color_set(0x000000);
     gv_bg_opacity_set(GV_BG_TRANSPARENT);
-    gv_font_set(GV_FACE_TIMES, GV_STYLE_PLAIN, 14);
-    rec_pixels(other).assign(200 * 60, 0xFFFFFF);
-    gv_text_draw(10, 20, "Sim");
-    const RecImage &im = rec_last_image;
-    int w = 0, h = 0, inked = 0;
-    gv_text_extent_get("Sim", &w, &h);
-    ASSERT_EQ(im.w, w);
-    ASSERT_EQ(im.h, h);
-    for (int y = 0; y < im.h; ++y)
-        for (int x = 0; x < im.w; ++x) {
-            size_t i = size_t(y) * im.w + x;
-            GvColor got = GvColor(im.red[i]) << 16 | GvColor(im.green[i]) << 8 | im.blue[i];
-            EXPECT_EQ(got, c.at(im.x + x, im.y + y)) << x << "," << y;
-            inked += got != 0xFFFFFF;
+    rec_pixels(canvas).assign(size_t(w) * h, 0xFFFFFF);
+    return canvas;
+}
+
+// Another driver with simulated text gets the part of the text box that shows (on the canvas,
+// inside the clip rectangle when clipping is on) as one RGB image, holding the same glyph
+// pixels an RGB canvas draws, over the background read back from the canvas.
+TEST(Ttf, SimulatedTextOnAnotherDriver) {
+    RgbCanvas c(200, 60);
+    gv_bg_opacity_set(GV_BG_TRANSPARENT);
+    GvCanvasHandle other = sim_text_canvas(200, 60);
+    const char *text = "Simulated";
+    struct Case {
+        int x, y;
+        bool clip;
+    } cases[] = {{10, 20, false}, {-15, 20, false}, {150, 20, false}, {10, -5, false},
+                 {10, 52, false}, {10, 20, true},   {300, 20, false}};
+    const Rect canvas = {0, 0, 200, 60}, clip = {20, 10, 41, 60};
+    Rect box = {};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(std::to_string(k.x) + "," + std::to_string(k.y) + (k.clip ? " clipped" : ""));
+        for (GvCanvasHandle h : {c.canvas, other}) {
+            gv_canvas_activate(h);
+            gv_fg_color_set(0x000000);
+            gv_font_set(GV_FACE_TIMES, GV_STYLE_PLAIN, 14);
         }
-    EXPECT_GT(inked, 0);
+        gv_canvas_activate(c.canvas);
+        c.clear();
+        gv_text_draw(k.x, k.y, text);
+        gv_canvas_activate(other);
+        gv_clip_rect_set(clip.x0, clip.x1 - 1, clip.y0, clip.y1 - 1);
+        gv_clip_mode_set(k.clip ? GV_CLIP_RECT : GV_CLIP_OFF);
+        rec_log_clear();
+        rec_last_image = {};
+        gv_text_draw(k.x, k.y, text);
+        const RecImage &im = rec_last_image;
+        if (&k == cases) { // wholly inside: the whole box
+            int w = 0, h = 0;
+            gv_text_extent_get(text, &w, &h);
+            box = {im.x - k.x, im.y - k.y, im.x - k.x + w, im.y - k.y + h};
+            ASSERT_EQ(im.w, w);
+            ASSERT_EQ(im.h, h);
+        }
+        Rect want = Rect{box.x0 + k.x, box.y0 + k.y, box.x1 + k.x, box.y1 + k.y}.meet(canvas);
+        if (k.clip) want = want.meet(clip);
+        if (want.empty()) {
+            EXPECT_EQ(rec_log_text().find("rgb"), std::string::npos) << rec_log_text();
+            continue;
+        }
+        ASSERT_EQ((Rect{im.x, im.y, im.x + im.w, im.y + im.h}), want);
+        ASSERT_EQ(im.iw, im.w);
+        ASSERT_EQ(im.ih, im.h);
+        int inked = 0;
+        for (int y = 0; y < im.h; ++y)
+            for (int x = 0; x < im.w; ++x) {
+                size_t i = size_t(y) * im.w + x;
+                GvColor got = GvColor(im.red[i]) << 16 | GvColor(im.green[i]) << 8 | im.blue[i];
+                EXPECT_EQ(got, c.at(im.x + x, im.y + y)) << x << "," << y;
+                inked += got != 0xFFFFFF;
+            }
+        EXPECT_GT(inked, 0);
+    }
     gv_canvas_kill(other);
+}
+
+// A line of a huge face on a small canvas costs what lands on it: the planes the text is made
+// in (the image drawn back and the area read) are the canvas's part of the box, not the box of
+// about 97000 x 1200 pixels.
+TEST(Ttf, SimulatedTextOfAHugeFaceIsMadeOnlyWhereItShows) {
+    GvCanvasHandle canvas = sim_text_canvas(200, 200);
+    gv_font_set(GV_FACE_HELVETICA, GV_STYLE_PLAIN, 4000);
+    const std::string line(100, 'W');
+    int w = 0, h = 0;
+    gv_text_extent_get(line.c_str(), &w, &h);
+    ASSERT_GT(double(w) * h, 1e8);
+    rec_log_clear();
+    gv_text_draw(10, 100, line.c_str());
+    const RecImage &im = rec_last_image;
+    EXPECT_LE(im.iw, 200);
+    EXPECT_LE(im.ih, 200);
+    EXPECT_NE(rec_log_text().find("read " + std::to_string(im.x) + " " + std::to_string(im.y) +
+                                  " " + std::to_string(im.iw) + " " + std::to_string(im.ih)),
+              std::string::npos)
+        << rec_log_text();
+    EXPECT_NE(std::count(im.red.begin(), im.red.end(), 0), 0); // the first W's ink
+    gv_canvas_kill(canvas);
 }
 
 int rendered(const GvGlyphCache *cache) {

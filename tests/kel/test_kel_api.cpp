@@ -219,6 +219,13 @@ TEST_F(KelTest, Globals) {
     kel_string_push(state, "three");
     kel_table_get_raw(state, -2);
     EXPECT_EQ(kel_number_get(state, -1), 3);
+    // No name is the empty one.
+    kel_number_push(state, 4);
+    kel_global_set(state, nullptr);
+    kel_global_get(state, "");
+    EXPECT_EQ(kel_number_get(state, -1), 4);
+    kel_global_get(state, nullptr);
+    EXPECT_EQ(kel_number_get(state, -1), 4);
     // A replaced globals table starts empty, and _ERRORMESSAGE is gone with the old one.
     kel_table_new(state);
     kel_globals_replace(state);

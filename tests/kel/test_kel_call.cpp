@@ -2,8 +2,10 @@
 // and chunk names, hooks.
 #include <gtest/gtest.h>
 
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@
 #include "kel/kel_state.h"
 #include "kel/kel_stream.h"
 #include "tests/kel/kel_fixture.h"
+#include "tests/kel/kel_mapping.h"
 
 static int returns_none(KelState *) {
     return 0;
@@ -202,6 +205,10 @@ TEST_F(KelTest, StackLevelsAndInfoOfNativeFunctions) {
         kel_stack_level_get(s, 0, &info);
         EXPECT_EQ(kel_info_get(s, "Slunf", &info), 1);
         EXPECT_EQ(kel_local_get(s, &info, 1), nullptr);
+        // No options are the empty ones: nothing is asked, nothing pushed.
+        int top = kel_top_get(s);
+        EXPECT_EQ(kel_info_get(s, nullptr, &info), 1);
+        EXPECT_EQ(kel_top_get(s), top);
         return 0;
     };
     kel_native_push(
@@ -285,6 +292,24 @@ TEST_F(KelTest, LoadingFromTextBlocksAndFiles) {
     remove(name);
 }
 
+// Blocks past the int range are read whole. Cut to 32 bits, a 2,200 MB block was an empty
+// chunk and a 4,097 MB one its first megabyte, and either ran as a success.
+TEST_F(KelTest, BlocksPastTheIntRangeAreReadWhole) {
+    KelMapping block(4097 * KEL_MEGABYTE, PROT_READ | PROT_WRITE);
+    ASSERT_NE(block.bytes(), nullptr);
+    // A script, blanks, then from 3 MB on zero bytes, which are no valid text.
+    memset(block.bytes(), ' ', 3 * KEL_MEGABYTE);
+    memcpy(block.bytes(), "x = 7", 5);
+    EXPECT_EQ(kel_buffer_run(state, block.bytes() + 3 * KEL_MEGABYTE, 2200 * KEL_MEGABYTE, "z"),
+              KEL_STATUS_SYNTAX);
+    for (size_t size : {4097 * KEL_MEGABYTE, 4096 * KEL_MEGABYTE + 5}) {
+        EXPECT_EQ(kel_buffer_run(state, block.bytes(), size, "big"), KEL_STATUS_SYNTAX) << size;
+        kel_global_get(state, "x");
+        EXPECT_EQ(kel_type_get(state, -1), KEL_TYPE_NIL) << size;
+        kel_top_set(state, 0);
+    }
+}
+
 TEST(KelSourceLabel, Forms) {
     std::string path(100, 'p');
     path.replace(53, 47, std::string(47, 'q'));
@@ -318,6 +343,29 @@ TEST(KelStream, MemoryStreams) {
     char out[10];
     EXPECT_EQ(kel_stream_bytes_take(&stream, out, 10), 7u);
     EXPECT_EQ(kel_stream_byte_get(&stream), KEL_STREAM_END);
+    EXPECT_EQ(kel_stream_byte_get(&stream), KEL_STREAM_END);
+}
+
+// A memory block longer than an int can count is handed out in windows, one after the other.
+TEST(KelStream, MemoryBlocksPastTheIntRange) {
+    size_t size = size_t(INT_MAX) + 2;
+    KelMapping block(size, PROT_READ | PROT_WRITE);
+    ASSERT_NE(block.bytes(), nullptr);
+    char *b = block.bytes();
+    b[0] = 'a';
+    b[INT_MAX - 1] = 'y';
+    b[INT_MAX] = 'z';
+    b[size - 1] = '!';
+    KelStream stream;
+    kel_stream_buffer_init(&stream, b, size, "big");
+    EXPECT_EQ(kel_stream_byte_get(&stream), 'a');
+    // Skipped to the first window's last byte, as the reader would get there.
+    ASSERT_GT(stream.available, 1);
+    stream.position += stream.available - 1;
+    stream.available = 1;
+    char out[4] = {};
+    EXPECT_EQ(kel_stream_bytes_take(&stream, out, 4), 1u);
+    EXPECT_STREQ(out, "yz!");
     EXPECT_EQ(kel_stream_byte_get(&stream), KEL_STREAM_END);
 }
 

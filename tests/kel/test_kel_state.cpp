@@ -1,7 +1,14 @@
 // State opening and closing, the value stack and its overflow, the memory layer.
 #include <gtest/gtest.h>
 
+#include <limits.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <string>
 
 #include "kel/kel_memory.h"
 #include "kel/kel_state.h"
@@ -22,6 +29,50 @@ TEST(KelStateOpen, StackSizes) {
         kel_state_close(state);
     }
     EXPECT_EQ(kel_state_open(-1), nullptr);
+}
+
+// Stacks whose block the memory layer refuses as too big (16 bytes a slot, the slack included):
+// the refusal comes while no string table exists yet to name a handler in.
+TEST(KelStateOpen, StacksTooBigGiveNoState) {
+    for (int slots : {268435396, 300000000, INT_MAX - 20}) {
+        EXPECT_EQ(kel_state_open(slots), nullptr) << slots;
+    }
+}
+
+// Refuses blocks over 256 MB from now on: a plain build by a cap on the address space; the
+// sanitizers' allocator, which ignores the cap, by the options this process was started with.
+static void allocator_limit() {
+#if !defined(__SANITIZE_ADDRESS__)
+    FILE *statm = fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (!statm || fscanf(statm, "%lu", &pages) != 1) _exit(3);
+    fclose(statm);
+    rlim_t bytes = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    rlimit limit = {bytes, bytes};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+#endif
+}
+
+// A stack the allocator cannot give: the state is given up, cleanly (under the sanitizers the
+// child's exit checks for leaks).
+TEST(KelStateOpen, AStackTheAllocatorRefusesGivesNoState) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char *inherited = getenv("ASAN_OPTIONS");
+    std::string options = inherited ? inherited : "";
+    // The child is this program started again, so its sanitizers read these options.
+    std::string limited = options + ":allocator_may_return_null=1:max_allocation_size_mb=256";
+    setenv("ASAN_OPTIONS", limited.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            allocator_limit();
+            exit(kel_state_open(100000000) == nullptr ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+    if (inherited) {
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+    } else {
+        unsetenv("ASAN_OPTIONS");
+    }
 }
 
 TEST(KelStateOpen, BuiltState) {

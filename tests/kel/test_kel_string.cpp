@@ -6,6 +6,7 @@
 #include "kel/kel_state.h"
 #include "kel/kel_string.h"
 #include "tests/kel/kel_fixture.h"
+#include "tests/kel/kel_mapping.h"
 
 TEST(KelStringHash, KnownValues) {
     EXPECT_EQ(kel_string_hash("abc", 3), 200823u);
@@ -44,6 +45,21 @@ TEST_F(KelTest, InterningGivesOneRecordPerByteSequence) {
     EXPECT_STREQ(kel_string_get(state, -1), "");
     EXPECT_EQ(kel_string_text(a)[3], '\0');
     EXPECT_EQ(kel_string_intern_c(state, "a"), kel_string_intern(state, "a", 1));
+}
+
+// A text too long for a block is refused before any of its bytes is read: these all fault.
+TEST_F(KelTest, TextsTooLongAreRefusedUnread) {
+    size_t longest = size_t(5) << 30;
+    KelMapping block(longest, PROT_NONE);
+    ASSERT_NE(block.bytes(), nullptr);
+    // The shortest refused: its record, terminating zero included, needs 0xFFFFFFFD bytes.
+    for (size_t length : {0xFFFFFFFC - sizeof(KelString), longest}) {
+        EXPECT_EQ(guarded([&] { kel_string_push_length(state, block.bytes(), length); }),
+                  KEL_STATUS_RUNTIME)
+            << length;
+        EXPECT_EQ(last_report(), "memory allocation error: block too big");
+        EXPECT_EQ(kel_top_get(state), 0);
+    }
 }
 
 TEST_F(KelTest, StringTableDoublesWhenEntriesPassBuckets) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "vy/formats/vy_avi_riff.h"
 #include "vy/vy_line.h"
 #include "vy/vy_progress.h"
 
@@ -280,6 +281,7 @@ VyError VyAviFormat::create_write(const char *path) {
     stream = nullptr;
     compressing = 0;
     frame = nullptr;
+    write_path = path;
     return VY_ERR_NONE;
 }
 
@@ -291,9 +293,14 @@ void VyAviFormat::close() {
         ICCompressorFree(&options);
     }
     if (decompressor) AVIStreamGetFrameClose(decompressor);
+    bool streamed = stream != nullptr;
     if (stream) AVIStreamRelease(stream);
     AVIFileRelease(file);
     AVIFileExit();
+    // The file is complete once released. The library may have written the main header's
+    // frame duration unlike the stream's rate, which readers of that header trust.
+    if (streamed && !write_path.empty()) vy_avi_duration_fix(write_path.c_str());
+    write_path.clear();
     decompressor = nullptr;
     stream = nullptr;
     file = nullptr;

@@ -1,6 +1,7 @@
 // The AVI video format on Video for Windows: each frame of a file's first video stream is
 // one image; the images written to a created file become one video stream, raw "DIB " or
-// through an installed compressor chosen by the file's compression name. Registered by the
+// through an installed compressor chosen by the file's compression name; closing a written
+// file puts its main header's frame duration right (vy_avi_riff.h). Registered by the
 // program itself (vy_avi_register, vy/formats/vy_formats.h), before any other use of the registry.
 #pragma once
 
@@ -8,6 +9,7 @@
 #include <vfw.h>
 
 #include <cstdint>
+#include <string>
 
 #include "vy/formats/vy_formats.h"
 #include "vy/win/vy_dib.h"
@@ -40,4 +42,5 @@ class VyAviFormat : public VyFormat {
     int current_frame = 0;            // read by the next read_data
     COMPVARS options = {};
     int compressing = 0; // 1: frames pass through the compressor
+    std::string write_path; // a created file's, for putting its headers right at close
 };

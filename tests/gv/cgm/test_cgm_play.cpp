@@ -112,6 +112,35 @@ TEST_F(Play, MissingExtentIsTheDefaultFitted)
     }
 }
 
+// Every picture begins with the picture descriptor of the first: what one picture declares
+// (extent, colour mode, width mode, background colour) is gone in the next, which plays as it
+// would alone. The metafile defaults' extent is the one a picture without its own draws in.
+TEST_F(Play, PictureDescriptorStartsAgainInEveryPicture)
+{
+    struct Case {
+        const char *defaults, *first, *second, *line;
+    } cases[] = {
+        {"", "VDCEXT 0 0 200 200;", "LINE (0,0) (32767,16384);", "vertices 1 0,0 100,50"},
+        {"BEGMFDEFAULTS; VDCEXT 0 0 200 200; ENDMFDEFAULTS;", "VDCEXT 0 0 100 100;",
+         "LINE (0,0) (200,100);", "vertices 1 0,0 100,50"},
+        {"", "COLRMODE direct;", "COLRTABLE 1 255 0 0; LINECOLR 1; LINE (0,0) (1,1);",
+         "fg FF0000"},
+        {"", "LINEWIDTHMODE abs;", "LINEWIDTH 3; LINE (0,0) (1,1);", "line_width 3"},
+        {"", "BACKCOLR 255 0 0;", "LINE (0,0) (1,1);", "bg FFFFFF"},
+    };
+    for (const Case &c : cases) {
+        std::string file = std::string("BEGMF 'm'; ") + c.defaults + " BEGPIC 'a'; " + c.first +
+                           " BEGPICBODY; ENDPIC; BEGPIC 'b'; BEGPICBODY; " + c.second +
+                           " ENDPIC; ENDMF;";
+        auto log = play(file);
+        // The second picture begins with the flush of the first.
+        auto second = std::find(log.begin(), log.end(), "flush");
+        ASSERT_NE(second, log.end()) << file << ": " << rec_log_text();
+        EXPECT_TRUE(has({second, log.end()}, c.line)) << file << ": " << rec_log_text();
+    }
+    EXPECT_EQ(rec->bg_color, 0xFFFFFFu);
+}
+
 // The VDC pairs of the arc elements are read with or without parentheses, as points are; the
 // play goes on after them.
 TEST_F(Play, ArcVectorsInParentheses)
@@ -164,6 +193,24 @@ TEST_F(Play, ArcCentreRunsCounterclockwise)
         }
         EXPECT_EQ(left, c.left) << c.vectors << ": " << rec_log_text();
         EXPECT_EQ(below, c.below) << c.vectors << ": " << rec_log_text();
+    }
+}
+
+// Every open arc is a line: drawn in the line colour and line type, not the fill's.
+TEST_F(Play, OpenArcsUseTheLineAttributes)
+{
+    for (const char *arc : {"ARCCTR (50,50) (1,0) (0,1) 30;", "ARC3PT (80,50) (50,80) (20,50);",
+                            "ELLIPARC (50,50) (70,50) (50,60) (1,0) (0,1);"}) {
+        auto log = play(txt_picture(std::string("COLRTABLE 1 255 0 0 0 0 255;\nLINECOLR 1;\n"
+                                                "FILLCOLR 2;\nLINETYPE 2;\n") +
+                                    arc + "\n"));
+        auto first_line = std::find_if(log.begin(), log.end(),
+                                       [](const std::string &l) { return l.rfind("line ", 0) == 0; });
+        ASSERT_NE(first_line, log.end()) << arc << ": " << rec_log_text();
+        std::vector<std::string> before(log.begin(), first_line);
+        EXPECT_EQ(starting(before, "fg ").back(), "fg FF0000") << arc << ": " << rec_log_text();
+        EXPECT_TRUE(has(before, "line_type 1")) << arc << ": " << rec_log_text();
+        EXPECT_FALSE(has(log, "fg 0000FF")) << arc << ": " << rec_log_text();
     }
 }
 

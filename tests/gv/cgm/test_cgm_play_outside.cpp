@@ -83,13 +83,19 @@ TEST_P(OutsidePng, InkAgreesWithTheToolsOwnPng)
 
 // pic2plot's spline is a POLYBEZIER, passed over: its ink is missing from the played picture.
 // gnuplot's metafile lines are wider than its PNG's, which lowers the overlap of the masks.
+// fig2dev's colours are probed on the four corners of its rounded box (arcs about a centre in
+// the line colour, which is not the fill colour), the red three-point arc and the green polyline;
+// its ellipse is not: the player draws an ellipse's outline in the fill colour, fig2dev in the
+// edge colour.
 INSTANTIATE_TEST_SUITE_P(
     Tools, OutsidePng,
     ::testing::Values(ToolPng{"plotutils_bin.cgm", "plotutils.png", 570, 570, ""},
                       ToolPng{"plotutils_txt.cgm", "plotutils.png", 570, 570, ""},
                       ToolPng{"pic2plot_bin.cgm", "pic2plot.png", 570, 570, ""},
                       ToolPng{"pic2plot_txt.cgm", "pic2plot.png", 570, 570, ""},
-                      ToolPng{"fig2dev_arcs.cgm", "fig2dev_arcs.png", 405, 205, ""},
+                      ToolPng{"fig2dev_arcs.cgm", "fig2dev_arcs.png", 405, 205,
+                              "probe=4,4 probe=240,4 probe=240,120 probe=3,121 probe=42,194 "
+                              "probe=361,202"},
                       ToolPng{"gnuplot_lines.cgm", "gnuplot_lines.png", 693, 500, "iou=0.6"}),
     [](const ::testing::TestParamInfo<ToolPng> &info) {
         std::string name = info.param.cgm;

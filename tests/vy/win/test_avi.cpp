@@ -179,6 +179,48 @@ TEST(AviStream, DefaultsToRawDibAtFifteenFramesASecond) {
     EXPECT_EQ(seen.key_frames, (std::vector<int>{0, 1, 2}));
 }
 
+// A little-endian 32-bit word of the file, `at` bytes into the data of the first chunk with
+// the id (0 when there is none).
+uint32_t chunk_word(const std::vector<unsigned char> &bytes, const char *id, size_t at) {
+    auto chunk = std::search(bytes.begin(), bytes.end(), id, id + 4);
+    size_t data = size_t(chunk - bytes.begin()) + 8 + at;
+    if (chunk == bytes.end() || data + 4 > bytes.size()) return 0;
+    return uint32_t(bytes[data]) | uint32_t(bytes[data + 1]) << 8 |
+           uint32_t(bytes[data + 2]) << 16 | uint32_t(bytes[data + 3]) << 24;
+}
+
+// The main header's frame duration and the stream header's rate, as the bytes hold them and
+// as exiftool reads them (its FrameRate comes from the main header, VideoFrameRate from the
+// stream's).
+TEST(AviStream, BothHeadersCarryTheFrameRate) {
+    struct Case {
+        float fps; // 0: no "FPS" attribute
+        uint32_t rate, duration_us;
+        const char *peer;
+    };
+    for (Case c : {Case{0, 15000, 66667, "15\n15\n"}, Case{25, 25000, 40000, "25\n25\n"},
+                   Case{12.5f, 12500, 80000, "12.5\n12.5\n"},
+                   Case{0.5f, 500, 2000000, "0.5\n0.5\n"}}) {
+        std::string path = "rate_" + std::to_string(c.rate) + ".avi";
+        VyClip clip = vy_clip_make(8, 4, VY_RGB | VY_PACKED, 2);
+        ASSERT_EQ(vy_clip_write(path, clip, nullptr, c.fps), 0);
+        std::vector<unsigned char> bytes = peer_file_bytes(path);
+        EXPECT_EQ(chunk_word(bytes, "avih", 0), c.duration_us) << path;
+        EXPECT_EQ(chunk_word(bytes, "strh", 20), 1000u) << path; // dwScale
+        EXPECT_EQ(chunk_word(bytes, "strh", 24), c.rate) << path;
+        std::string peer;
+        EXPECT_EQ(peer_shell("/usr/bin/exiftool -s3 -FrameRate -VideoFrameRate '" +
+                                 peer_unix_path(path) + "'",
+                             &peer),
+                  0);
+        EXPECT_EQ(peer, c.peer) << path;
+        // Put right in place, the file still reads.
+        VyClipRead back;
+        ASSERT_EQ(vy_clip_read(path, VY_PACKED, &back), 0) << path;
+        EXPECT_EQ(back.clip.frames, clip.frames) << path;
+    }
+}
+
 TEST(AviStream, ColourTableIsThePaletteAndZerosBeyond) {
     VyClip clip = vy_clip_make(8, 4, VY_MAP, 2);
     clip.palette.resize(4);
