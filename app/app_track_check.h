@@ -27,8 +27,8 @@ double app_corners_contrast(const VyRaster *image, const AppCorner corners[APP_T
 // Measured on rendered clips (clean, noisy, blurred up to 3 pixels, far, near, steep, and
 // jumps between any two frames of a moving clip): corners on the target stay within 7.4
 // pixels and above a contrast of 0.40; after a jump that took them off it the contrast is
-// at most 0.035, and corners that left the view or snapped to other corners are 11 pixels
-// off or more.
+// at most 0.035, and corners that left the view or snapped to other corners have residuals
+// of 11 pixels or more.
 constexpr double APP_TRACK_RESIDUAL_MAX = 8.0;
 constexpr double APP_TRACK_CONTRAST_MIN = 0.12;
 // Nearer than the refinement's window, two corners measure the same image corner.
