@@ -23,13 +23,19 @@ int app_pose_of(const AppTracker *tracker, AppPose *pose, FILE *line, double *ca
         y[i] = double(tracker->corners[i].y - tracker->centre_y);
     }
     // A frame whose calibration fails (near-frontal views do) shows no pose; the tracking of
-    // the next frames is not affected.
+    // the next frames is not affected. So does a pose that puts the camera behind the
+    // target's plane or nearer to it than the near plane: no camera sees the target from there.
     AppPose next;
+    double cam[3];
     if (!app_calib_coplanar(APP_TARGET_CORNERS, app_target_x, app_target_y, x, y, &next.f, next.T,
                             next.R))
         return -1;
+    app_camera_position(&cam[0], &cam[1], &cam[2], next.T, next.R);
+    if (!(cam[2] >= APP_NEAR_PLANE)) return -1;
     *pose = next;
-    app_camera_position(cam_x, cam_y, cam_z, pose->T, pose->R);
+    *cam_x = cam[0];
+    *cam_y = cam[1];
+    *cam_z = cam[2];
     app_camera_line_write(line, *cam_x, *cam_y, *cam_z);
     app_modelview_build(pose->T, pose->R, modelview);
     app_projection_build(pose->f, APP_NEAR_PLANE, APP_FAR_PLANE, tracker->width, tracker->height,

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "app/app_marks.h"
+#include "app/app_track_check.h"
 #include "vy/process/vy_gauss.h"
 #include "vy/process/vy_simd.h"
 #include "vy/process/vy_sobel.h"
@@ -131,14 +132,19 @@ void app_target_process(AppTracker *t, VyRaster *processed, VyRaster *work, cons
         t->state = APP_TRACK_SEARCHING;
     } else if (t->state == APP_TRACK_SEARCHING) {
         t->point_count = app_edges_search(work, t->centre_x, t->centre_y, APP_TRACK_POINTS, t->points);
+        t->strength = 0; // a new target: no strength to compare with
         if (t->point_count == APP_TRACK_POINTS) {
             int fitted = app_normals_fit(corners_in, APP_TRACK_POINTS, t->points);
             if (mark_search) mark_points(fitted);
             if (fitted == APP_TRACK_POINTS &&
-                app_corners_find(corners_in, t->points, 2, APP_TRACK_RADIUS, t->corners) == 0)
+                app_corners_find(corners_in, t->points, 2, APP_TRACK_RADIUS, t->corners) == 0 &&
+                app_corners_check(corners_in, t->corners, &t->strength) == 0)
                 t->state = APP_TRACK_TRACKING;
         }
-    } else if (app_corners_follow(corners_in, APP_TRACK_POINTS, APP_TRACK_RADIUS, t->corners) != 0) {
+    } else if (app_corners_follow(corners_in, APP_TRACK_POINTS, APP_TRACK_RADIUS, t->corners) != 0 ||
+               app_corners_check(corners_in, t->corners, &t->strength) != 0) {
+        // A refinement fails only on a flat disc: corners that no longer form the target are
+        // lost too, or the pose would be drawn from wherever they snapped.
         t->state = APP_TRACK_LOST;
     }
 

@@ -34,6 +34,7 @@ struct AppTracker {
     int width = 0, height = 0;      // of the processed image of the last step
     int centre_x = 0, centre_y = 0; // (int)(width / 2.0), (int)(height / 2.0)
     VyRaster *corner_image = nullptr;
+    double strength = 0; // of the strongest corner when the corners last passed their check
 };
 
 // A coordinate rounded to an index as the tracker and its marks round (add 0.5, truncate

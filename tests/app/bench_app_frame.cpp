@@ -14,6 +14,7 @@
 #include "app/app_pose.h"
 #include "app/app_process.h"
 #include "app/app_target.h"
+#include "app/app_track_check.h"
 #include "tests/app/support/target_render.h"
 #include "vy/process/vy_convolve.h"
 #include "vy/process/vy_gauss.h"
@@ -59,8 +60,8 @@ void BM_AppFrameStep(benchmark::State &state) {
 }
 BENCHMARK(BM_AppFrameStep)->Unit(benchmark::kMicrosecond);
 
-// The parts of the step: the imaging toolkit's blur, and the tracker's refinement of the
-// eight corners where they are.
+// The parts of the step: the imaging toolkit's blur, the tracker's refinement of the eight
+// corners where they are, and their check.
 void BM_VyGaussBlur(benchmark::State &state) {
     const Frame &f = frame();
     VyRaster *grey = vy_raster_create(f.scene.width, f.scene.height, VY_GRAY, VY_BYTE);
@@ -88,12 +89,16 @@ void BM_VyGaussDirect(benchmark::State &state) {
 }
 BENCHMARK(BM_VyGaussDirect)->Unit(benchmark::kMicrosecond);
 
-void BM_AppCornersFollow(benchmark::State &state) {
-    const Frame &f = frame();
+// The tracker once it found the frame's target (the processing images made for it).
+const AppTracker &tracked(const Frame &f) {
     const int options[3] = {1, 0, 0};
     app_images_create(f.scene.width, f.scene.height);
     app_frame_process(f.rgb.data(), options, LEVEL);
-    const AppTracker &t = app_process()->tracker;
+    return app_process()->tracker;
+}
+
+void BM_AppCornersFollow(benchmark::State &state) {
+    const AppTracker &t = tracked(frame());
     for (auto _ : state) {
         AppCorner corners[8];
         std::copy(t.corners, t.corners + 8, corners);
@@ -102,6 +107,18 @@ void BM_AppCornersFollow(benchmark::State &state) {
     app_images_destroy();
 }
 BENCHMARK(BM_AppCornersFollow)->Unit(benchmark::kMicrosecond);
+
+// The check that the followed corners are still the target's, once per frame.
+void BM_AppCornersCheck(benchmark::State &state) {
+    const AppTracker &t = tracked(frame());
+    for (auto _ : state) {
+        double strength = t.strength;
+        benchmark::DoNotOptimize(app_corners_check(t.corner_image, t.corners, &strength));
+    }
+    if (t.state != APP_TRACK_TRACKING) state.SkipWithError("target not tracked");
+    app_images_destroy();
+}
+BENCHMARK(BM_AppCornersCheck)->Unit(benchmark::kMicrosecond);
 
 // The same road in OpenCV: the corners start where the tracker keeps them (the true
 // projections rounded), are refined in a 25 x 25 window and posed by solvePnP.

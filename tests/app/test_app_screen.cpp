@@ -2,13 +2,15 @@
 // rendered clip. The left view shows the frame with the red quadrilateral and the blue teapot
 // where the true pose projects them, the right view the edge image, each exactly the frame its
 // canvas presented; a tooltip, a menu and a message box that close over a view leave nothing
-// there once the next frame is shown.
+// there once the next frame is shown; after a menu held open over the camera view, the
+// overlay is on the target or not drawn at all.
 #include "tests/app/app_fixture.h"
 #include "tests/app/app_screen.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -20,6 +22,8 @@
 #include "app/app_source.h"
 #include "app/app_step.h"
 #include "tests/app/support/target_render.h"
+#include "tools/virtualcam/virtualcam_step.h"
+#include "vy/capture/vy_grabber.h"
 #include "vy/vy_raster.h"
 #include "zan/win/zan_win_util.h"
 
@@ -147,8 +151,10 @@ DWORD WINAPI popup_thread(void *param) {
 }
 
 // Shows the popup at the place, waits until the X screen shows it over the view (a bounded
-// number of grabs: Wine puts a window on the screen when its thread goes idle), closes it.
-void popup_over(const View &view, PopupKind kind, POINT at) {
+// number of grabs: Wine puts a window on the screen when its thread goes idle), runs
+// `while_open` and closes it.
+void popup_over(const View &view, PopupKind kind, POINT at,
+                const std::function<void()> &while_open = {}) {
     SCOPED_TRACE(popup_names[int(kind)]);
     Popup p{kind, at};
     HANDLE thread = CreateThread(nullptr, 0, popup_thread, &p, 0, nullptr);
@@ -165,6 +171,7 @@ void popup_over(const View &view, PopupKind kind, POINT at) {
         int area = (place.right - place.left) * (place.bottom - place.top);
         seen = area > 0 && over * 2 > area;
     }
+    if (while_open) while_open();
     SetEvent(p.close);
     wait_pumping(thread);
     CloseHandle(thread);
@@ -173,32 +180,41 @@ void popup_over(const View &view, PopupKind kind, POINT at) {
     EXPECT_GT(p.rect.right - p.rect.left, 40);
 }
 
-// The left view: the frame's own pixels away from the overlay, red inside the inner
-// rectangle, blue on the teapot; the right view the three values of the edge image.
-void expect_views(const XScreen &screen, const View &left, const View &right,
-                  const TargetPose &pose) {
+// The left view: the frame's own pixels away from the overlay; with the overlay red inside
+// the inner rectangle and blue on the teapot where the pose projects them, without it the
+// frame's pixels there too.
+void expect_left_view(const XScreen &screen, const View &left, const TargetPose &pose,
+                      bool overlay) {
     AppData *app = app_record();
-    int w = std::min(W, left.data->frame_width), h = std::min(H, left.data->frame_height);
-    for (auto [x, y] : {std::pair{3, 3}, {w - 30, 4}, {5, h - 5}, {w - 40, h - 10}}) {
+    auto frame_at = [&](int x, int y) {
         const unsigned char *q = &app->rgb[3 * (size_t(y) * W + x)];
-        EXPECT_EQ(at_gl(screen, left, x, y), (std::array<int, 3>{q[0], q[1], q[2]}))
-            << x << "," << y;
-    }
-    auto at_target = [&](double X, double Y, double Z) {
+        return std::array<int, 3>{q[0], q[1], q[2]};
+    };
+    int w = std::min(W, left.data->frame_width), h = std::min(H, left.data->frame_height);
+    for (auto [x, y] : {std::pair{3, 3}, {w - 30, 4}, {5, h - 5}, {w - 40, h - 10}})
+        EXPECT_EQ(at_gl(screen, left, x, y), frame_at(x, y)) << x << "," << y;
+    auto check = [&](double X, double Y, double Z, int colour) {
         double x, y;
         app_world_to_image(X, Y, Z, &x, &y, pose.f, pose.T, pose.R);
-        return at_gl(screen, left, int(W / 2 + x + 0.5), int(H / 2 + y + 0.5));
+        const int px = int(W / 2 + x + 0.5), py = int(H / 2 + y + 0.5);
+        std::array<int, 3> p = at_gl(screen, left, px, py);
+        SCOPED_TRACE(testing::Message() << "at " << X << "," << Y << "," << Z);
+        if (!overlay) {
+            EXPECT_EQ(p, frame_at(px, py));
+            return;
+        }
+        const int other[2] = {(colour + 1) % 3, (colour + 2) % 3};
+        EXPECT_GT(p[colour], 60);
+        for (int c : other) EXPECT_LT(p[c], p[colour] / 3);
     };
-    for (auto [X, Y] : {std::pair{-40.0, -14.0}, {47.0, -10.0}, {-58.0, -10.0}}) {
-        auto [r, g, b] = at_target(X, Y, 0);
-        EXPECT_GT(r, 60) << X << "," << Y;
-        EXPECT_LT(g, r / 3) << X << "," << Y;
-        EXPECT_LT(b, r / 3) << X << "," << Y;
-    }
-    auto [pr, pg, pb] = at_target(0, 0, -27);
-    EXPECT_GT(pb, 60);
-    EXPECT_LT(pr, pb / 3);
-    EXPECT_LT(pg, pb / 3);
+    for (auto [X, Y] : {std::pair{-40.0, -14.0}, {47.0, -10.0}, {-58.0, -10.0}}) check(X, Y, 0, 0);
+    check(0, 0, -27, 2); // the teapot
+}
+
+// Both views: the left one with the overlay, the right one the three values of the edge image.
+void expect_views(const XScreen &screen, const View &left, const View &right,
+                  const TargetPose &pose) {
+    expect_left_view(screen, left, pose, true);
 
     const unsigned char *processed = app_process()->processed->planes[0];
     int rw = std::min(W, right.data->frame_width), rh = std::min(H, right.data->frame_height);
@@ -260,5 +276,86 @@ TEST_F(AppShellTest, TheScreenShowsBothViewsAndNoClosedPopup) {
     EXPECT_EQ(differing(screen, left), 0);
     EXPECT_EQ(differing(screen, right), 0);
     expect_views(screen, left, right, pose);
+    EXPECT_TRUE(app_messages().empty());
+}
+
+// A menu held open three seconds over the live camera view: the menu's loop blocks the frame
+// step while the camera goes on (the virtual camera in step mode, so that the frames it
+// delivers meanwhile are known), and the first frame after it shows the target far from
+// where the corners were. The next frames show the overlay on the target or none, never one
+// off it; switching tracking off and on brings the overlay back on the target.
+TEST_F(AppShellTest, AfterAMenuHeldOpenOverTheCameraTheOverlayIsOnTheTargetOrNone) {
+    const int n = 12; // the sweeping clip every skip of which the native tests follow or lose
+    std::string clip = std::string(getenv("STELVO_BUILD_DIR")) + "/tests/app/screen_camera.tif";
+    TargetScene scene;
+    std::vector<TargetPose> poses;
+    for (int k = 0; k < n; k++) poses.push_back(target_pose_sweep(k, n));
+    ASSERT_EQ(target_clip_write(clip, "TIFF", scene, poses), "");
+    std::vector<std::vector<unsigned char>> frames(n);
+    for (int k = 0; k < n; k++) target_render(scene, poses[k], k, frames[k]);
+
+    AppData *app = app_record();
+    app->user1 = 0; // the tracker outlives sources: a new search once it is switched on
+    app->value1 = 0.2;
+    HWND dialog = zan_win_window(app_dialog());
+    SetWindowPos(dialog, HWND_TOP, 0, 0, 1275, 660, 0);
+    const std::string source = "file:" + clip;
+    SetEnvironmentVariableA("STELVO_VIRTUALCAM_SOURCE", source.c_str());
+    SetEnvironmentVariableA("STELVO_VIRTUALCAM_SIZE", "640x480");
+    SetEnvironmentVariableA("STELVO_VIRTUALCAM_STEP", "1");
+    app_connect_cb(app_dialog());
+    for (const char *name : {"STELVO_VIRTUALCAM_SOURCE", "STELVO_VIRTUALCAM_SIZE", "STELVO_VIRTUALCAM_STEP"})
+        SetEnvironmentVariableA(name, nullptr);
+    HMODULE camera = GetModuleHandleA("virtualcam.dll");
+    ASSERT_NE(camera, nullptr) << "the virtual camera is not connected";
+    auto step_next = reinterpret_cast<VcStepNext>(
+        reinterpret_cast<void *>(GetProcAddress(camera, VC_STEP_NEXT)));
+    ASSERT_NE(step_next, nullptr);
+    ASSERT_TRUE(app->capture && vy_grabber_live(app->capture, -1));
+
+    // The clip's frame the last step processed.
+    auto shown = [&] {
+        for (int k = 0; k < n; k++)
+            if (std::equal(frames[k].begin(), frames[k].end(), app->rgb)) return k;
+        return -1;
+    };
+    View left = view_of(app->left_canvas);
+    // One frame step on the camera's next frame; the left view on the screen then shows the
+    // overlay where that frame's pose puts it exactly while the target is tracked.
+    auto step_and_look = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(step_next(10000), 1) << "the camera delivered no frame";
+        app_pump();
+        app_frame_step();
+        int k = shown();
+        ASSERT_GE(k, 0) << "the view shows no frame of the clip";
+        XScreen screen = x_screen_grab();
+        ASSERT_GT(screen.width, 0);
+        EXPECT_EQ(differing(screen, left), 0);
+        bool tracked = app_process()->tracker.state == APP_TRACK_TRACKING;
+        SCOPED_TRACE(testing::Message() << "frame " << k << (tracked ? ", tracked" : ", not tracked"));
+        expect_left_view(screen, left, poses[k], tracked);
+    };
+    step_and_look("tracking off");
+    app->user1 = 1;
+    for (int k = 0; k < 3; k++) step_and_look("before the menu");
+    ASSERT_EQ(app_process()->tracker.state, APP_TRACK_TRACKING);
+
+    // Six frames go by while the menu is open.
+    popup_over(left, PopupKind::menu, POINT{left.origin.x + 60, left.origin.y + 40}, [&] {
+        for (int k = 0; k < 6; k++) {
+            EXPECT_EQ(step_next(10000), 1);
+            Sleep(500);
+        }
+    });
+    for (int k = 0; k < 3; k++) step_and_look("after the menu");
+    EXPECT_EQ(app_process()->tracker.state, APP_TRACK_LOST);
+
+    app->user1 = 0;
+    step_and_look("tracking off");
+    app->user1 = 1;
+    step_and_look("tracking on again");
+    EXPECT_EQ(app_process()->tracker.state, APP_TRACK_TRACKING);
+    step_and_look("tracking on again");
     EXPECT_TRUE(app_messages().empty());
 }

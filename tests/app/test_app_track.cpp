@@ -17,71 +17,11 @@
 #include "app/app_process.h"
 #include "app/app_target.h"
 #include "app/app_track.h"
+#include "tests/app/track_fixture.h"
 #include "tests/app/support/target_render.h"
 #include "vy/process/vy_process.h"
 #include "vy/process/vy_simd.h"
 #include "vy/vy_raster.h"
-
-namespace {
-
-constexpr double LEVEL = 0.2; // edge threshold: 51 of 255
-
-// The camera aimed at the inner rectangle's centre.
-TargetPose aimed(double tilt, double pan, double roll, double distance, double f = 600) {
-    return target_pose_aimed(tilt, pan, roll, distance, TARGET_AIM_X, TARGET_AIM_Y, f);
-}
-
-// A tracker with its own processing images, fed rendered frames.
-class Tracking : public ::testing::Test {
-  protected:
-    void SetUp() override { make(scene_.width, scene_.height); }
-    void TearDown() override { app_tracker_release(&tracker_); }
-
-    void make(int w, int h) {
-        processed_.reset(vy_raster_create(w, h, VY_GRAY, VY_BYTE));
-        work_.reset(vy_raster_twin(processed_.get()));
-    }
-    void step(const TargetPose &pose, int k = 0, int user1 = 1, int user2 = 0, int user3 = 0,
-              double level = LEVEL) {
-        target_render(scene_, pose, k, rgb_);
-        step_rgb(user1, user2, user3, level);
-    }
-    void step_rgb(int user1, int user2, int user3, double level = LEVEL) {
-        const int options[3] = {user1, user2, user3};
-        app_gray_convert(rgb_.data(), processed_.get());
-        app_target_process(&tracker_, processed_.get(), work_.get(), options, level);
-    }
-    unsigned char view(int x, int y) const { return processed_->planes[0][y * processed_->width + x]; }
-    // The largest distance of a tracked corner from its true projection.
-    double corner_error(const TargetPose &pose) const {
-        double truth[16], worst = 0;
-        target_corners(pose, scene_, truth);
-        for (int i = 0; i < 8; ++i)
-            worst = std::fmax(worst, std::hypot(tracker_.corners[i].x - truth[2 * i],
-                                                tracker_.corners[i].y - truth[2 * i + 1]));
-        return worst;
-    }
-
-    TargetScene scene_;
-    AppTracker tracker_;
-    VyRasterPtr processed_, work_;
-    std::vector<unsigned char> rgb_;
-};
-
-// What app_pose_of writes as its camera line, with its result.
-std::string pose_line(const AppTracker *tracker, AppPose *state, int *result, double cam[3],
-                      double mv[16], double proj[16]) {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
-    *result = app_pose_of(tracker, state, out, &cam[0], &cam[1], &cam[2], mv, proj);
-    std::fclose(out);
-    std::string line(text, size);
-    std::free(text);
-    return line;
-}
-
-} // namespace
 
 TEST_F(Tracking, FindsEveryCornerWithinFourPixels) {
     struct Case {
@@ -340,9 +280,10 @@ TEST_F(Tracking, CameraLineOncePerPoseWhileTracked) {
     EXPECT_EQ(mv[15], 1);
 }
 
-// A view facing the target squarely makes the calibration fail (it cannot tell the focal
-// length from the distance): such a frame writes no camera line and keeps the last pose, and
-// the tracking goes on.
+// A frame whose calibration fails writes no camera line and keeps the last pose, and the
+// tracking goes on: views facing the target squarely (the calibration cannot tell the focal
+// length from the distance), and poses with the camera behind the target's plane (the view
+// mirrored) or nearer to it than the near plane, which no camera sees the target from.
 TEST_F(Tracking, FrameWhoseCalibrationFailsShowsNoPose) {
     AppPose state;
     double cam[3], mv[16], proj[16];
@@ -351,28 +292,43 @@ TEST_F(Tracking, FrameWhoseCalibrationFailsShowsNoPose) {
     ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
     ASSERT_NE(pose_line(&tracker_, &state, &result, cam, mv, proj), "");
     const AppPose good = state;
-    // Corners of frontal views at twice the target's size: whole pixels, exactly frontal.
+    struct Case {
+        std::string what;
+        TargetPose view;
+        bool mirrored;
+        int calibrated; // what the calibration itself returns
+    };
+    // Frontal views at twice the target's size: whole pixels, exactly frontal.
+    std::vector<Case> cases;
     for (double roll : {0.0, 90.0, 180.0, 270.0})
-        for (double shift : {10.0, -12.0}) {
-            SCOPED_TRACE(testing::Message() << "roll " << roll << " shift " << shift);
-            TargetPose frontal = target_pose(0, 0, roll, 300, shift, 20, 600);
-            AppTracker t = tracker_;
-            double x[8], y[8], f, T[3], R[9];
-            for (int i = 0; i < 8; ++i) {
-                app_world_to_image(app_target_x[i], app_target_y[i], 0, &x[i], &y[i], frontal.f,
-                                   frontal.T, frontal.R);
-                x[i] = std::round(x[i]);
-                y[i] = std::round(y[i]);
-                t.corners[i] = {t.centre_x + int(x[i]), t.centre_y + int(y[i])};
-            }
-            ASSERT_EQ(app_calib_coplanar(8, app_target_x, app_target_y, x, y, &f, T, R), 0);
-            EXPECT_EQ(pose_line(&t, &state, &result, cam, mv, proj), "");
-            EXPECT_EQ(result, -1);
-            EXPECT_EQ(t.state, APP_TRACK_TRACKING);
-            EXPECT_EQ(state.f, good.f);
-            for (int i = 0; i < 3; ++i) EXPECT_EQ(state.T[i], good.T[i]);
-            for (int i = 0; i < 9; ++i) EXPECT_EQ(state.R[i], good.R[i]);
+        for (double shift : {10.0, -12.0})
+            cases.push_back({"frontal, roll " + std::to_string(roll) + " shift " + std::to_string(shift),
+                             target_pose(0, 0, roll, 300, shift, 20, 600), false, 0});
+    cases.push_back({"40 from the plane", aimed(30, 5, 5, 45), false, 1});
+    cases.push_back({"behind the plane", aimed(35, 5, 10, 350), true, 1});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppTracker t = tracker_;
+        double x[8], y[8], f, T[3], R[9];
+        for (int i = 0; i < 8; ++i) {
+            app_world_to_image(app_target_x[i], app_target_y[i], 0, &x[i], &y[i], c.view.f,
+                               c.view.T, c.view.R);
+            x[i] = std::round(c.mirrored ? -x[i] : x[i]);
+            y[i] = std::round(y[i]);
+            t.corners[i] = {t.centre_x + int(x[i]), t.centre_y + int(y[i])};
         }
+        ASSERT_EQ(app_calib_coplanar(8, app_target_x, app_target_y, x, y, &f, T, R), c.calibrated);
+        if (c.calibrated) {
+            app_camera_position(&cam[0], &cam[1], &cam[2], T, R);
+            EXPECT_LT(cam[2], APP_NEAR_PLANE);
+        }
+        EXPECT_EQ(pose_line(&t, &state, &result, cam, mv, proj), "");
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(t.state, APP_TRACK_TRACKING);
+        EXPECT_EQ(state.f, good.f);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(state.T[i], good.T[i]);
+        for (int i = 0; i < 9; ++i) EXPECT_EQ(state.R[i], good.R[i]);
+    }
     step(aimed(33, 5, 10, 350));
     EXPECT_EQ(tracker_.state, APP_TRACK_TRACKING);
     EXPECT_NE(pose_line(&tracker_, &state, &result, cam, mv, proj), "");

@@ -109,6 +109,12 @@ TargetPose target_pose_aimed(double tilt, double pan, double roll, double distan
     return pose;
 }
 
+TargetPose target_pose_sweep(int k, int n) {
+    const double s = n > 1 ? double(k) / (n - 1) : 0;
+    return target_pose_aimed(25 + 20 * s, 8 * s, -8 + 16 * s, 380 - 30 * s, TARGET_AIM_X,
+                             TARGET_AIM_Y);
+}
+
 void target_camera_position(const TargetPose &pose, double out[3]) {
     const double *R = pose.R, *T = pose.T;
     for (int i = 0; i < 3; ++i) out[i] = -(R[i] * T[0] + R[3 + i] * T[1] + R[6 + i] * T[2]);

@@ -32,6 +32,11 @@ TargetPose target_pose_aimed(double tilt, double pan, double roll, double distan
 // The inner rectangle's centre, the natural aim.
 constexpr double TARGET_AIM_X = -5.5, TARGET_AIM_Y = 15;
 
+// Frame k of n of a camera sweeping over the target, aimed at the inner rectangle's centre:
+// tilt 25 to 45 degrees, pan 0 to 8, roll -8 to 8, distance 380 to 350. With n = 12 a corner
+// moves up to 10 pixels a frame, within the tracker's refinement disc.
+TargetPose target_pose_sweep(int k, int n);
+
 // The camera position as the program prints it: c solves R c = -T, printed (c1, c2, -c3).
 void target_camera_position(const TargetPose &pose, double out[3]);
 double target_distance(const TargetPose &pose); // |T|: camera to target origin

@@ -1,0 +1,93 @@
+#include "app/app_track_check.h"
+
+#include <cmath>
+
+#include "app/app_homography.h"
+#include "app/app_refine.h"
+#include "app/app_target.h"
+
+namespace {
+
+// The homography's normal equations, kept for the run so that a frame allocates nothing.
+AppHomographySystem homography_system;
+
+// The turn at b on the way a, b, c: positive when it turns the way the tracker labels the
+// corners ((+x, -y), (+x, +y), (-x, +y), (-x, -y) with y down).
+long long turn(const AppCorner &a, const AppCorner &b, const AppCorner &c) {
+    return (long long)(b.x - a.x) * (c.y - b.y) - (long long)(b.y - a.y) * (c.x - b.x);
+}
+
+bool convex(const AppCorner *q) {
+    for (int i = 0; i < 4; ++i)
+        if (turn(q[i], q[(i + 1) % 4], q[(i + 2) % 4]) <= 0) return false;
+    return true;
+}
+
+// Strictly inside the convex quadrilateral q: on the inner side of each of its edges.
+bool inside(const AppCorner &p, const AppCorner *q) {
+    for (int i = 0; i < 4; ++i)
+        if (turn(q[i], q[(i + 1) % 4], p) <= 0) return false;
+    return true;
+}
+
+bool spaced(const AppCorner *c) {
+    const long long min2 = (long long)APP_TRACK_SPACING_MIN * APP_TRACK_SPACING_MIN;
+    for (int i = 0; i < APP_TRACK_POINTS; ++i)
+        for (int j = i + 1; j < APP_TRACK_POINTS; ++j) {
+            long long dx = c[i].x - c[j].x, dy = c[i].y - c[j].y;
+            if (dx * dx + dy * dy < min2) return false;
+        }
+    return true;
+}
+
+} // namespace
+
+double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS]) {
+    const AppCorner *inner = corners, *outer = corners + 4;
+    if (!convex(inner) || !convex(outer) || !spaced(corners)) return HUGE_VAL;
+    for (int i = 0; i < 4; ++i)
+        if (!inside(inner[i], outer)) return HUGE_VAL;
+    double x[4], y[4], H[9];
+    for (int i = 0; i < 4; ++i) {
+        x[i] = outer[i].x;
+        y[i] = outer[i].y;
+    }
+    if (!app_homography_solve(H, 4, app_target_x + 4, app_target_y + 4, x, y, &homography_system))
+        return HUGE_VAL;
+    double worst = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double X = app_target_x[i], Y = app_target_y[i];
+        const double w = H[6] * X + H[7] * Y + H[8];
+        const double u = (H[0] * X + H[1] * Y + H[2]) / w, v = (H[3] * X + H[4] * Y + H[5]) / w;
+        const double d = std::hypot(u - inner[i].x, v - inner[i].y);
+        if (!std::isfinite(d)) return HUGE_VAL;
+        worst = std::fmax(worst, d);
+    }
+    return worst;
+}
+
+double app_corners_contrast(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
+                            double reference, double *strongest) {
+    double weakest = HUGE_VAL;
+    *strongest = 0;
+    for (int i = 0; i < APP_TRACK_POINTS; ++i) {
+        double e1, v1x, v1y, e2, v2x, v2y;
+        if (app_gradient_eigen(image, corners[i].x, corners[i].y, APP_TRACK_WINDOW, &e1, &v1x, &v1y,
+                               &e2, &v2x, &v2y) != 0)
+            return 0;
+        weakest = std::fmin(weakest, e2);
+        *strongest = std::fmax(*strongest, e2);
+    }
+    const double scale = std::fmax(*strongest, reference);
+    return scale > 0 && weakest > 0 ? weakest / scale : 0;
+}
+
+int app_corners_check(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
+                      double *strength) {
+    double strongest;
+    if (app_corners_residual(corners) > APP_TRACK_RESIDUAL_MAX ||
+        app_corners_contrast(image, corners, *strength, &strongest) < APP_TRACK_CONTRAST_MIN)
+        return -1;
+    *strength = strongest;
+    return 0;
+}

@@ -1,0 +1,197 @@
+// The tracker notices when its corners leave the target: the shape and strength measures on
+// constructed corners, then rendered clips whose target jumps, loops or leaves the view
+// (lost from the first frame whose corners are off, no camera line while lost, found again
+// after tracking is switched off and on), and clips with noise and blur that stay tracked.
+#include "tests/app/track_fixture.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/app_track_check.h"
+
+namespace {
+
+// The corners of a pose as the tracker holds them: the projections rounded to pixels.
+void corners_of(const TargetPose &pose, const TargetScene &scene, AppCorner corners[8]) {
+    double truth[16];
+    target_corners(pose, scene, truth);
+    for (int i = 0; i < 8; ++i) corners[i] = {int(std::lround(truth[2 * i])), int(std::lround(truth[2 * i + 1]))};
+}
+
+} // namespace
+
+TEST(AppCornersCheck, TheShapeOfTheTarget) {
+    const TargetScene scene;
+    AppCorner good[8];
+    corners_of(aimed(35, 5, 10, 350), scene, good);
+    EXPECT_LT(app_corners_residual(good), 1.5);
+    struct Case {
+        const char *what;
+        void (*change)(AppCorner *c);
+        bool shape; // false: no view of the target at all (infinite residual)
+    } cases[] = {
+        {"the inner rectangle moved 12 pixels", [](AppCorner *c) { for (int i = 0; i < 4; ++i) c[i].x += 12; }, true},
+        {"an inner corner slid 15 pixels along its edge", [](AppCorner *c) { c[1].y -= 15; }, true},
+        {"mirrored", [](AppCorner *c) { for (int i = 0; i < 8; ++i) c[i].x = 640 - c[i].x; }, false},
+        {"outer corners crossed", [](AppCorner *c) { std::swap(c[4], c[5]); }, false},
+        {"an inner corner outside", [](AppCorner *c) { c[0] = {c[4].x + 5, c[4].y - 5}; }, false},
+        {"two corners together", [](AppCorner *c) { c[1] = {c[5].x - 2, c[5].y - 2}; }, false},
+        {"all in one place", [](AppCorner *c) { for (int i = 0; i < 8; ++i) c[i] = {300, 200}; }, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        AppCorner corners[8];
+        std::copy(good, good + 8, corners);
+        c.change(corners);
+        double residual = app_corners_residual(corners);
+        if (c.shape)
+            EXPECT_GT(residual, APP_TRACK_RESIDUAL_MAX);
+        else
+            EXPECT_EQ(residual, HUGE_VAL);
+    }
+}
+
+TEST(AppCornersCheck, CornersOnFlatGroundHaveNoContrast) {
+    VyRasterPtr flat(vy_raster_create(64, 48, VY_GRAY, VY_BYTE));
+    vy_raster_zero(flat.get());
+    const AppCorner corners[8] = {{10, 10}, {20, 10}, {30, 10}, {40, 10},
+                                  {10, 30}, {20, 30}, {30, 30}, {40, 30}};
+    double strongest = -1, strength = 5;
+    EXPECT_EQ(app_corners_contrast(flat.get(), corners, 0, &strongest), 0);
+    EXPECT_EQ(strongest, 0);
+    EXPECT_EQ(app_corners_check(flat.get(), corners, &strength), -1);
+    EXPECT_EQ(strength, 5);
+}
+
+// A clip played in a loop: the last and the first frame lie 30 units and 20 degrees apart.
+// The first pass is tracked as before the check; from the first frame after the loop the
+// target is lost and no camera line is written, until tracking is switched off and on.
+TEST_F(Tracking, ALoopedClipIsLostAtTheLoopAndFoundAgain) {
+    const int n = 12;
+    std::vector<double> errors;
+    for (int k = 0; k < n; ++k) {
+        SCOPED_TRACE(testing::Message() << "frame " << k);
+        step(target_pose_sweep(k, n), k);
+        errors.push_back(expect_tracked(target_pose_sweep(k, n), 4.0));
+    }
+    std::nth_element(errors.begin(), errors.begin() + n / 2, errors.end());
+    EXPECT_LT(errors[n / 2], 0.05);
+    for (int k = n; k < n + 3; ++k) {
+        step(target_pose_sweep(k % n, n), k);
+        EXPECT_EQ(tracker_.state, APP_TRACK_LOST) << "frame " << k;
+        double error;
+        EXPECT_FALSE(camera_line(target_pose_sweep(k % n, n), &error)) << "frame " << k;
+    }
+    step(target_pose_sweep(3, n), 20, 0);
+    EXPECT_EQ(tracker_.state, APP_TRACK_SEARCHING);
+    step(target_pose_sweep(3, n), 21);
+    ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
+    EXPECT_LE(corner_error(target_pose_sweep(3, n)), 4.0);
+    step(target_pose_sweep(4, n), 22);
+    EXPECT_EQ(tracker_.state, APP_TRACK_TRACKING);
+}
+
+// The target jumps 20 to 40 units and 10 to 20 degrees between two frames (a menu held open
+// while the camera went on): lost in that frame, and no camera line.
+TEST_F(Tracking, AJumpBetweenTwoFramesLosesTheTarget) {
+    struct Jump {
+        double tilt, pan, roll, distance, shift_x, shift_y;
+    } jumps[] = {
+        {10, 0, 0, 20, 0, 0},  {0, 0, 15, 0, 25, 0},  {12, 5, 5, 0, -30, 0},
+        {15, 0, 10, 30, 0, 0}, {0, 10, 12, -25, 20, 0}, {5, 5, 15, 0, 0, -35},
+    };
+    const TargetPose start = aimed(30, 3, 0, 360);
+    for (const Jump &j : jumps) {
+        SCOPED_TRACE(testing::Message() << "tilt +" << j.tilt << " roll +" << j.roll << " shift "
+                                        << j.shift_x << "," << j.shift_y);
+        step(start, 0, 0);
+        step(start, 1);
+        ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
+        TargetPose moved = aimed(30 + j.tilt, 3 + j.pan, j.roll, 360 + j.distance);
+        moved.T[0] += j.shift_x;
+        moved.T[1] += j.shift_y;
+        step(moved, 2);
+        EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
+        double error;
+        EXPECT_FALSE(camera_line(moved, &error));
+    }
+}
+
+// Any two frames of the sweeping clip one after the other, as a camera that goes on while
+// the program waits delivers them (the screen test plays this clip through the virtual
+// camera): the corners either follow the target or it is lost.
+TEST_F(Tracking, AfterAnySkipOfFramesTheCornersAreOnTheTargetOrLost) {
+    const int n = 12;
+    std::vector<std::vector<unsigned char>> frames(n);
+    for (int k = 0; k < n; ++k) target_render(scene_, target_pose_sweep(k, n), k, frames[k]);
+    int followed = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            SCOPED_TRACE(testing::Message() << "frame " << i << " then " << j);
+            rgb_ = frames[i];
+            step_rgb(0, 0, 0);
+            step_rgb(1, 0, 0);
+            ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
+            rgb_ = frames[j];
+            step_rgb(1, 0, 0);
+            double error;
+            if (tracker_.state == APP_TRACK_LOST) {
+                EXPECT_NE(i, j);
+                EXPECT_FALSE(camera_line(target_pose_sweep(j, n), &error));
+                continue;
+            }
+            ++followed;
+            EXPECT_LE(corner_error(target_pose_sweep(j, n)), 6.0);
+            if (camera_line(target_pose_sweep(j, n), &error)) {
+                EXPECT_LT(error, 0.2);
+            }
+        }
+    EXPECT_GE(followed, 3 * n - 2); // each frame after itself and after its neighbours
+}
+
+// The target slides out of the view a few units a frame: the corners follow while they
+// can, and from the first frame they cannot the target is lost.
+TEST_F(Tracking, ATargetLeavingTheViewIsLost) {
+    bool lost = false;
+    for (int k = 0; k < 40 && !lost; ++k) {
+        TargetPose pose = aimed(30, 3, 5, 360);
+        pose.T[0] += 5.0 * k;
+        step(pose, k);
+        lost = tracker_.state == APP_TRACK_LOST;
+        double error;
+        if (lost) {
+            EXPECT_FALSE(camera_line(pose, &error)) << "frame " << k;
+            double truth[16];
+            target_corners(pose, scene_, truth);
+            EXPECT_GT(truth[8], scene_.width - 40) << "lost while the target was in view";
+            continue;
+        }
+        ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING) << "frame " << k;
+        EXPECT_LE(corner_error(pose), 6.0) << "frame " << k;
+        if (camera_line(pose, &error)) {
+            EXPECT_LT(error, 0.2) << "frame " << k;
+        }
+    }
+    EXPECT_TRUE(lost);
+}
+
+// Sensor noise and blurred optics: every frame of a moving clip stays tracked, at the
+// accuracy of the clean views.
+TEST_F(Tracking, NoisyAndBlurredClipsStayTracked) {
+    struct Kind {
+        const char *what;
+        double noise, blur;
+    } kinds[] = {{"noisy", 8, 0.8}, {"blurred", 0.5, 2.0}, {"both", 5, 1.6}};
+    for (const Kind &kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        scene_.noise = kind.noise;
+        scene_.blur = kind.blur;
+        tracker_.state = APP_TRACK_SEARCHING;
+        for (int k = 0; k < 8; ++k) {
+            SCOPED_TRACE(testing::Message() << "frame " << k);
+            step(target_pose_sweep(k, 12), k);
+            expect_tracked(target_pose_sweep(k, 12), 6.0);
+        }
+    }
+}
