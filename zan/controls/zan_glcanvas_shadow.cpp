@@ -6,6 +6,7 @@
 #include "zan/win/zan_win_util.h"
 
 #include <GL/gl.h>
+#include <iterator>
 
 static const char zan_gl_shadow_class[] = "ZanGlShadow";
 static const char zan_gl_watch_name[] = "ZanGlCanvas";
@@ -102,22 +103,69 @@ static void zan_gl_frame_show(const ZanGlData *data) {
                       data->frame_height, data->frame.data(), &info, DIB_RGB_COLORS);
 }
 
+// What a program may have set or bound for read-backs of its own, put aside while the frame is
+// read into its buffer of exactly width x height x 4 bytes and given back afterwards: a row
+// length or skip would write past that buffer, a bound pack buffer would take the pixels, and
+// another read framebuffer would give its own. The read buffer is state of the read
+// framebuffer, so it is set only once the window's own is bound.
+class ZanGlReadScope {
+  public:
+    explicit ZanGlReadScope(GLenum buffer) {
+        for (size_t i = 0; i < std::size(bindings); i++) {
+            bind_[i] = zan_function_cast<Bind>(wglGetProcAddress(bindings[i].function));
+            if (!bind_[i]) continue; // too old a context to have that binding
+            glGetIntegerv(bindings[i].query, &bound_[i]);
+            if (bound_[i]) bind_[i](bindings[i].target, 0);
+        }
+        for (size_t i = 0; i < std::size(pack); i++) {
+            glGetIntegerv(pack[i].name, &packed_[i]);
+            glPixelStorei(pack[i].name, pack[i].value);
+        }
+        glGetIntegerv(GL_READ_BUFFER, &read_buffer_);
+        glReadBuffer(buffer);
+    }
+    ~ZanGlReadScope() {
+        glReadBuffer((GLenum)read_buffer_);
+        for (size_t i = 0; i < std::size(pack); i++) glPixelStorei(pack[i].name, packed_[i]);
+        for (size_t i = std::size(bindings); i-- > 0;)
+            if (bound_[i]) bind_[i](bindings[i].target, (GLuint)bound_[i]);
+    }
+    ZanGlReadScope(const ZanGlReadScope &) = delete;
+    ZanGlReadScope &operator=(const ZanGlReadScope &) = delete;
+
+  private:
+    using Bind = void(APIENTRY *)(GLenum target, GLuint object);
+    struct Binding {
+        const char *function;
+        GLenum query, target;
+    };
+    static constexpr Binding bindings[] = {
+        {"glBindBuffer", GL_PIXEL_PACK_BUFFER_BINDING, GL_PIXEL_PACK_BUFFER},
+        {"glBindFramebuffer", GL_READ_FRAMEBUFFER_BINDING, GL_READ_FRAMEBUFFER}};
+    // Every pack parameter a read of pixels obeys, with the value of tightly packed rows.
+    struct Parameter {
+        GLenum name;
+        GLint value;
+    };
+    static constexpr Parameter pack[] = {
+        {GL_PACK_SWAP_BYTES, GL_FALSE}, {GL_PACK_LSB_FIRST, GL_FALSE}, {GL_PACK_ROW_LENGTH, 0},
+        {GL_PACK_SKIP_ROWS, 0},         {GL_PACK_SKIP_PIXELS, 0},      {GL_PACK_ALIGNMENT, 4}};
+    Bind bind_[std::size(bindings)] = {};
+    GLint bound_[std::size(bindings)] = {};
+    GLint packed_[std::size(pack)] = {};
+    GLint read_buffer_ = GL_BACK;
+};
+
 void zan_gl_present(ZanGlData *data) {
     int width = data->shadow_width, height = data->shadow_height;
     data->frame.resize((size_t)width * height * 4);
     data->frame_width = width;
     data->frame_height = height;
     zan_gl_with_context(data, [&] {
-        GLint read_buffer = GL_BACK, alignment = 4;
-        glGetIntegerv(GL_READ_BUFFER, &read_buffer);
-        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
         // A single-buffered canvas draws into its front buffer; the back buffer is never
         // swapped here, so it keeps the frame until the next one is drawn.
-        glReadBuffer(data->single_buffered ? GL_FRONT : GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        ZanGlReadScope scope(data->single_buffered ? GL_FRONT : GL_BACK);
         glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, data->frame.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-        glReadBuffer((GLenum)read_buffer);
     });
     data->presents++;
     zan_gl_frame_show(data);

@@ -13,7 +13,9 @@ bool zan_gl_shadowed();
 bool zan_gl_shadow_create(HWND window, ZanGlData *data);
 // Brings the hidden window to the canvas window's client size when that changed.
 void zan_gl_shadow_follow(HWND window, ZanGlData *data);
-// Reads the finished frame and copies it into the canvas window; the frame is kept.
+// Reads the finished frame and copies it into the canvas window; the frame is kept. The
+// program's pack parameters and read bindings do not reach the read and are as they were
+// afterwards.
 void zan_gl_present(ZanGlData *data);
 // From now on each paint of the canvas window ends with the frame on it: a single-buffered
 // canvas presents what it drew, a double-buffered one puts back the kept frame unless the

@@ -7,7 +7,10 @@
 #include "zan/controls/zan_glcanvas.h"
 
 #include <GL/gl.h>
+#include <functional>
+#include <iterator>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 
 namespace {
@@ -526,4 +529,93 @@ TEST_F(ZanGlTest, PaintsPutTheFrameBack) {
         expect_shown(canvas, c.shown);
         zan_element_destroy(dialog);
     }
+}
+
+namespace {
+
+// An OpenGL function beyond 1.1, which only the current context hands out.
+template <class Fn>
+Fn gl_function(const char *name) {
+    auto function = zan_function_cast<Fn>(wglGetProcAddress(name));
+    EXPECT_NE(function, nullptr) << name;
+    return function;
+}
+
+GLint gl_integer(GLenum name) {
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+} // namespace
+
+// What a program sets for read-backs of its own (pack parameters, a pixel pack buffer, another
+// read framebuffer) neither sends the frame elsewhere nor lets it write past its buffer, and
+// the program finds it as it left it.
+TEST_F(ZanGlTest, PresentIgnoresTheProgramsReadState) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    zan_attr_list_set(canvas, "BUFFER=DOUBLE,BORDER=NO");
+    gl_dialog({canvas}, "60x40");
+    ZanGlData *data = gl_data(canvas);
+    RECT client = client_of(canvas);
+    const GLint width = client.right, height = client.bottom;
+    zan_glcanvas_make_current(canvas);
+    auto bind_buffer = gl_function<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    auto bind_framebuffer = gl_function<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    ASSERT_TRUE(bind_buffer && bind_framebuffer);
+    GLuint pack_buffer = 0, framebuffer = 0;
+    gl_function<PFNGLGENBUFFERSPROC>("glGenBuffers")(1, &pack_buffer);
+    bind_buffer(GL_PIXEL_PACK_BUFFER, pack_buffer);
+    gl_function<PFNGLBUFFERDATAPROC>("glBufferData")(GL_PIXEL_PACK_BUFFER, 1 << 16, nullptr,
+                                                     GL_STREAM_READ);
+    bind_buffer(GL_PIXEL_PACK_BUFFER, 0);
+    gl_function<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers")(1, &framebuffer);
+
+    struct Case {
+        const char *name;
+        GLenum query;
+        GLint value;
+        std::function<void(GLint)> set;
+    };
+    auto pack = [](GLenum name) { return [name](GLint v) { glPixelStorei(name, v); }; };
+    const Case cases[] = {
+        {"row length", GL_PACK_ROW_LENGTH, 2 * width, pack(GL_PACK_ROW_LENGTH)},
+        {"skip rows", GL_PACK_SKIP_ROWS, height, pack(GL_PACK_SKIP_ROWS)},
+        {"skip pixels", GL_PACK_SKIP_PIXELS, width / 2, pack(GL_PACK_SKIP_PIXELS)},
+        {"pack buffer", GL_PIXEL_PACK_BUFFER_BINDING, (GLint)pack_buffer,
+         [&](GLint v) { bind_buffer(GL_PIXEL_PACK_BUFFER, v); }},
+        {"read framebuffer", GL_READ_FRAMEBUFFER_BINDING, (GLint)framebuffer,
+         [&](GLint v) { bind_framebuffer(GL_READ_FRAMEBUFFER, v); }},
+    };
+    const float colors[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}};
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        // Room behind the frame, marked: a read past its end lands there, not on the heap.
+        const size_t size = size_t(width) * height * 4, room = 4 * size;
+        data->frame.assign(room, 0xA5);
+        data->frame.resize(size);
+        const float *color = colors[i];
+        frame_draw(canvas, color[0], color[1], color[2], false);
+        c.set(c.value);
+        zan_glcanvas_swap_buffers(canvas);
+        EXPECT_EQ(gl_integer(c.query), c.value);
+        c.set(0);
+
+        ASSERT_EQ(data->frame.size(), size);
+        const unsigned char *frame = data->frame.data();
+        const unsigned char bgr[3] = {(unsigned char)(color[2] * 255),
+                                      (unsigned char)(color[1] * 255),
+                                      (unsigned char)(color[0] * 255)};
+        size_t wrong = 0, past = 0;
+        for (size_t p = 0; p < size; p += 4)
+            wrong += memcmp(frame + p, bgr, 3) != 0;
+        for (size_t b = size; b < room; b++)
+            past += frame[b] != 0xA5;
+        EXPECT_EQ(wrong, 0u) << "pixels of the frame not from the canvas";
+        EXPECT_EQ(past, 0u) << "bytes written past the frame";
+        expect_shown(canvas, gv_color_encode(bgr[2], bgr[1], bgr[0]));
+    }
+    gl_function<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers")(1, &pack_buffer);
+    gl_function<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers")(1, &framebuffer);
 }
