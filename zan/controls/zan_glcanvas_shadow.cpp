@@ -3,6 +3,7 @@
 // GDI, which Wine keeps in the top-level window's drawing surface and so on the X screen.
 #include "zan/controls/zan_glcanvas_shadow.h"
 
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/win/zan_win_util.h"
 
 #include <GL/gl.h>
@@ -10,6 +11,7 @@
 
 static const char zan_gl_shadow_class[] = "ZanGlShadow";
 static const char zan_gl_watch_name[] = "ZanGlCanvas";
+static const char zan_gl_below_name[] = "ZanGlCanvasBelow";
 
 bool zan_gl_shadowed() {
     static const bool wine =
@@ -156,47 +158,68 @@ class ZanGlReadScope {
     GLint read_buffer_ = GL_BACK;
 };
 
-void zan_gl_present(ZanGlData *data) {
-    int width = data->shadow_width, height = data->shadow_height;
-    data->frame.resize((size_t)width * height * 4);
-    data->frame_width = width;
-    data->frame_height = height;
-    zan_gl_with_context(data, [&] {
-        // A single-buffered canvas draws into its front buffer; the back buffer is never
-        // swapped here, so it keeps the frame until the next one is drawn.
-        ZanGlReadScope scope(data->single_buffered ? GL_FRONT : GL_BACK);
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, data->frame.data());
+// Both callers are entry points (the application's swap, the window system's paint): what the
+// frame's buffer throws stops here.
+bool zan_gl_present(ZanGlData *data) {
+    return zan_ctl_nothrow(false, [data] {
+        int width = data->shadow_width, height = data->shadow_height;
+        data->frame.resize((size_t)width * height * 4);
+        data->frame_width = width;
+        data->frame_height = height;
+        zan_gl_with_context(data, [&] {
+            // A single-buffered canvas draws into its front buffer; the back buffer is never
+            // swapped here, so it keeps the frame until the next one is drawn.
+            ZanGlReadScope scope(data->single_buffered ? GL_FRONT : GL_BACK);
+            glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, data->frame.data());
+        });
+        data->presents++;
+        zan_gl_frame_show(data);
+        return true;
     });
-    data->presents++;
-    zan_gl_frame_show(data);
 }
 
-static LRESULT CALLBACK zan_gl_window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+// The canvas window's procedure below ours. It is kept on the window, not in the record: a
+// subclass put over ours later still calls ours after the record is gone, and ours must hand
+// its messages on for as long as the window lives.
+static WNDPROC zan_gl_below(HWND window) {
+    return reinterpret_cast<WNDPROC>(GetPropA(window, zan_gl_below_name));
+}
+
+static LRESULT zan_gl_message(HWND window, UINT message, WPARAM w, LPARAM l) {
+    WNDPROC below = zan_gl_below(window);
+    if (!below) return DefWindowProcA(window, message, w, l);
     auto *data = static_cast<ZanGlData *>(GetPropA(window, zan_gl_watch_name));
-    if (!data) return DefWindowProcA(window, message, w, l);
-    if (message != WM_PAINT) return CallWindowProcA(data->window_proc, window, message, w, l);
+    if (!data || message != WM_PAINT) return CallWindowProcA(below, window, message, w, l);
     unsigned presents = data->presents;
-    LRESULT result = CallWindowProcA(data->window_proc, window, message, w, l);
+    LRESULT result = CallWindowProcA(below, window, message, w, l);
     // The repaint callback may have unmapped the canvas, or presented a frame itself.
     if (GetPropA(window, zan_gl_watch_name) != data || data->presents != presents) return result;
-    if (data->single_buffered)
-        zan_gl_present(data);
-    else
-        zan_gl_frame_show(data);
+    // A frame that cannot be presented leaves the kept one on the window.
+    if (!data->single_buffered || !zan_gl_present(data)) zan_gl_frame_show(data);
     return result;
+}
+
+// Called by the window system: nothing thrown (here or below) may pass through its dispatch.
+static LRESULT CALLBACK zan_gl_window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return zan_ctl_nothrow<LRESULT>(0, [&] { return zan_gl_message(window, message, w, l); });
 }
 
 void zan_gl_paint_watch(HWND window, ZanGlData *data) {
     SetPropA(window, zan_gl_watch_name, data);
-    data->window_proc =
-        (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)zan_gl_window_proc);
+    // Once on a window, ours stays in its chain (see zan_gl_below).
+    if (zan_gl_below(window)) return;
+    SetPropA(window, zan_gl_below_name, (HANDLE)GetWindowLongPtrA(window, GWLP_WNDPROC));
+    SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)zan_gl_window_proc);
 }
 
 void zan_gl_shadow_release(HWND window, ZanGlData *data) {
-    if (data->window_proc && IsWindow(window)) {
-        if ((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC) == zan_gl_window_proc)
-            SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)data->window_proc);
+    if (IsWindow(window)) {
         RemovePropA(window, zan_gl_watch_name);
+        // Only on top can ours leave the chain; under a later subclass it goes on handing on.
+        if ((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC) == zan_gl_window_proc) {
+            SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)zan_gl_below(window));
+            RemovePropA(window, zan_gl_below_name);
+        }
     }
     if (data->window_dc) ReleaseDC(window, data->window_dc);
     if (data->shadow) DestroyWindow(data->shadow);

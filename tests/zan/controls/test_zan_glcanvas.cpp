@@ -178,8 +178,9 @@ TEST_F(ZanGlTest, MapGivesAContextAndUnmapReleasesIt) {
     ASSERT_TRUE(IsWindow(shadow));
     EXPECT_FALSE(IsWindowVisible(shadow));
     EXPECT_EQ(WindowFromDC(data->device_context), shadow);
-    WNDPROC own = data->window_proc;
-    ASSERT_NE(own, nullptr);
+    // The toolkit's procedure, which the canvas window's class gives it.
+    auto own = (WNDPROC)GetClassLongPtrA(window, GCLP_WNDPROC);
+    EXPECT_NE((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC), own);
 
     zan_glcanvas_make_current(canvas);
     EXPECT_EQ(wglGetCurrentContext(), data->rendering_context);
@@ -618,4 +619,84 @@ TEST_F(ZanGlTest, PresentIgnoresTheProgramsReadState) {
     }
     gl_function<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers")(1, &pack_buffer);
     gl_function<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers")(1, &framebuffer);
+}
+
+// A frame too large to hold is dropped where the application and the window system call in;
+// the last one stays kept, and the next frame is shown.
+TEST_F(ZanGlTest, AFrameThatCannotBeHeldIsDropped) {
+    for (const char *buffer : {"DOUBLE", "SINGLE"}) {
+        SCOPED_TRACE(buffer);
+        ZanElement *canvas = zan_glcanvas_new(nullptr);
+        zan_attr_set(canvas, "BUFFER", buffer);
+        zan_attr_set(canvas, "BORDER", "NO");
+        ZanElement *dialog = gl_dialog({canvas}, "50x40");
+        ZanGlData *data = gl_data(canvas);
+        frame_draw(canvas, 1, 0, 0);
+        expect_shown(canvas, gv_color_encode(255, 0, 0));
+        frame_draw(canvas, 0, 0, 1, false);
+        // As if the hidden window were 2^30 pixels square: no allocator holds 2^62 bytes.
+        const int width = data->shadow_width, height = data->shadow_height;
+        data->shadow_width = data->shadow_height = 1 << 30;
+        // A double-buffered canvas presents when swapped, a single-buffered one when painted.
+        if (!data->single_buffered) {
+            zan_glcanvas_swap_buffers(canvas);
+        } else {
+            // Over other pixels, the paint puts the kept frame back.
+            HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+            HDC dc = GetDC(window);
+            RECT client = client_of(canvas);
+            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+            ReleaseDC(window, dc);
+            InvalidateRect(window, nullptr, FALSE);
+            UpdateWindow(window);
+        }
+        data->shadow_width = width;
+        data->shadow_height = height;
+        EXPECT_EQ(data->frame_width, width);
+        EXPECT_EQ(data->frame.size(), size_t(width) * height * 4);
+        expect_shown(canvas, gv_color_encode(255, 0, 0));
+        frame_draw(canvas, 0, 1, 0);
+        expect_shown(canvas, gv_color_encode(0, 255, 0));
+        zan_element_destroy(dialog);
+    }
+}
+
+namespace {
+
+int paints;
+int paint_count(ZanElement *) {
+    paints++;
+    return ZAN_CB_DEFAULT;
+}
+
+WNDPROC below_later;
+LRESULT CALLBACK later_subclass(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return CallWindowProcA(below_later, window, message, w, l);
+}
+
+} // namespace
+
+// A subclass the program puts over the canvas window after the GL canvas took it over stays
+// when the canvas is unmapped, and the canvas's messages still reach the toolkit's procedure
+// through it, also after it leaves again.
+TEST_F(ZanGlTest, UnmapKeepsTheChainUnderALaterSubclass) {
+    zan_function_set("gl_paint_count", zan_win_callback(paint_count));
+    ZanElement *canvas = zan_glcanvas_new("gl_paint_count");
+    zan_attr_set(canvas, "BUFFER", "DOUBLE");
+    ZanElement *dialog = gl_dialog({canvas});
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    auto painted = [window] {
+        int before = paints;
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        return paints - before;
+    };
+    below_later = (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)later_subclass);
+    EXPECT_EQ(painted(), 1);
+    zan_method_unmap(canvas);
+    EXPECT_EQ((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC), later_subclass);
+    EXPECT_EQ(painted(), 1);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)below_later);
+    EXPECT_EQ(painted(), 1);
+    zan_element_destroy(dialog);
 }
