@@ -8,7 +8,7 @@
 #include "vy/capture/vy_grabber.h"
 #include "vy/vy.h"
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/zan_cast.h"
 
 namespace {
 
@@ -90,7 +90,7 @@ void app_controls_update(AppData *app) {
     zan_attr_set(app->start_stop_item, "ACTIVE", source ? "YES" : "NO");
     zan_attr_set(app->configure_button, "ACTIVE", connected ? "YES" : "NO");
     zan_attr_set(app->configure_item, "ACTIVE", connected ? "YES" : "NO");
-    zan_function_set("zan-idle", playing ? zan_win_callback(app_frame_step) : nullptr);
+    zan_function_set("zan-idle", playing ? zan_callback(app_frame_step) : nullptr);
     zan_attr_set(app->capture_toggle, "VALUE", playing ? "ON" : "OFF");
     // Every way playback ends passes here: the recordings end with it.
     if (app->playing && !playing) app_recordings_end(app);

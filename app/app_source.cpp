@@ -11,7 +11,7 @@
 #include "vy/capture/vy_grabber.h"
 #include "vy/vy.h"
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/zan_cast.h"
 
 namespace {
 
@@ -87,7 +87,7 @@ int app_configure_cb(ZanElement *element) {
     if (index == -1) return ZAN_CB_DEFAULT;
     int was_live = vy_grabber_live(app->capture, -1);
     if (was_live) vy_grabber_live(app->capture, 0);
-    HWND parent = zan_win_pointer_attr<HWND>(zan_attr_get(zan_handle_get("app_dialog"), "WID"));
+    HWND parent = zan_pointer_attr<HWND>(zan_attr_get(zan_handle_get("app_dialog"), "WID"));
     if (!vy_grabber_dialog_show(app->capture, index, parent)) {
         zan_message_show("Error!", "Could not set configuration.");
         app_controls_update(app);

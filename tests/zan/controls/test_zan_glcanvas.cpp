@@ -501,8 +501,8 @@ TEST_F(ZanGlTest, FramesFollowTheWindowsSize) {
 // the one the repaint callback presented; a single-buffered canvas shows what it drew, a
 // double-buffered one nothing that it did not present.
 TEST_F(ZanGlTest, PaintsPutTheFrameBack) {
-    zan_function_set("gl_paint_green", zan_win_callback(paint_green));
-    zan_function_set("gl_paint_green_shown", zan_win_callback(paint_green_shown));
+    zan_function_set("gl_paint_green", zan_callback(paint_green));
+    zan_function_set("gl_paint_green_shown", zan_callback(paint_green_shown));
     struct Case {
         const char *buffer, *action;
         GvColor shown;
@@ -680,7 +680,7 @@ LRESULT CALLBACK later_subclass(HWND window, UINT message, WPARAM w, LPARAM l) {
 // when the canvas is unmapped, and the canvas's messages still reach the toolkit's procedure
 // through it, also after it leaves again.
 TEST_F(ZanGlTest, UnmapKeepsTheChainUnderALaterSubclass) {
-    zan_function_set("gl_paint_count", zan_win_callback(paint_count));
+    zan_function_set("gl_paint_count", zan_callback(paint_count));
     ZanElement *canvas = zan_glcanvas_new("gl_paint_count");
     zan_attr_set(canvas, "BUFFER", "DOUBLE");
     ZanElement *dialog = gl_dialog({canvas});
