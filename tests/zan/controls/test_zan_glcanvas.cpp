@@ -425,6 +425,26 @@ void frame_draw(ZanElement *canvas, float red, float green, float blue, bool swa
     if (swap) zan_glcanvas_swap_buffers(canvas);
 }
 
+// A borderless canvas with that "BUFFER", alone in a shown dialog (in *dialog) of that size.
+ZanElement *gl_canvas_shown(const char *buffer, const char *size, ZanElement **dialog) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    zan_attr_set(canvas, "BUFFER", buffer);
+    zan_attr_set(canvas, "BORDER", "NO");
+    *dialog = gl_dialog({canvas}, size);
+    return canvas;
+}
+
+// What a closing menu leaves: other pixels on the canvas window, and a paint to mend them.
+void gl_overdraw_and_paint(ZanElement *canvas) {
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    HDC dc = GetDC(window);
+    RECT client = client_of(canvas);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    ReleaseDC(window, dc);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+}
+
 // The window's pixels and the screen's at the corners and the centre of the client area.
 void expect_shown(ZanElement *canvas, GvColor color) {
     RECT client = client_of(canvas);
@@ -476,10 +496,8 @@ TEST_F(ZanGlTest, FirstFrameIsShownOnTheWindowAndTheScreen) {
 TEST_F(ZanGlTest, FramesFollowTheWindowsSize) {
     for (const char *buffer : {"DOUBLE", "SINGLE"}) {
         SCOPED_TRACE(buffer);
-        ZanElement *canvas = zan_glcanvas_new(nullptr);
-        zan_attr_set(canvas, "BUFFER", buffer);
-        zan_attr_set(canvas, "BORDER", "NO");
-        ZanElement *dialog = gl_dialog({canvas}, "100x80");
+        ZanElement *dialog;
+        ZanElement *canvas = gl_canvas_shown(buffer, "100x80", &dialog);
         HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
         frame_draw(canvas, 1, 0, 0);
         expect_shown(canvas, gv_color_encode(255, 0, 0));
@@ -512,21 +530,12 @@ TEST_F(ZanGlTest, PaintsPutTheFrameBack) {
                           Case{"DOUBLE", "gl_paint_green_shown", green},
                           Case{"SINGLE", "gl_paint_green", green}}) {
         SCOPED_TRACE(testing::Message() << c.buffer << " " << (c.action ? c.action : "-"));
-        ZanElement *canvas = zan_glcanvas_new(nullptr);
-        zan_attr_set(canvas, "BUFFER", c.buffer);
-        zan_attr_set(canvas, "BORDER", "NO");
-        ZanElement *dialog = gl_dialog({canvas}, "90x70");
+        ZanElement *dialog;
+        ZanElement *canvas = gl_canvas_shown(c.buffer, "90x70", &dialog);
         frame_draw(canvas, 1, 0, 0);
         expect_shown(canvas, red);
         zan_attr_set(canvas, "ACTION", c.action);
-        // What a closing menu leaves: other pixels on the window, and a paint to mend them.
-        HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
-        HDC dc = GetDC(window);
-        RECT client = client_of(canvas);
-        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-        ReleaseDC(window, dc);
-        InvalidateRect(window, nullptr, TRUE);
-        UpdateWindow(window);
+        gl_overdraw_and_paint(canvas);
         expect_shown(canvas, c.shown);
         zan_element_destroy(dialog);
     }
@@ -554,9 +563,8 @@ GLint gl_integer(GLenum name) {
 // read framebuffer) neither sends the frame elsewhere nor lets it write past its buffer, and
 // the program finds it as it left it.
 TEST_F(ZanGlTest, PresentIgnoresTheProgramsReadState) {
-    ZanElement *canvas = zan_glcanvas_new(nullptr);
-    zan_attr_list_set(canvas, "BUFFER=DOUBLE,BORDER=NO");
-    gl_dialog({canvas}, "60x40");
+    ZanElement *dialog;
+    ZanElement *canvas = gl_canvas_shown("DOUBLE", "60x40", &dialog);
     ZanGlData *data = gl_data(canvas);
     RECT client = client_of(canvas);
     const GLint width = client.right, height = client.bottom;
@@ -619,6 +627,7 @@ TEST_F(ZanGlTest, PresentIgnoresTheProgramsReadState) {
     }
     gl_function<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers")(1, &pack_buffer);
     gl_function<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers")(1, &framebuffer);
+    zan_element_destroy(dialog);
 }
 
 // A frame too large to hold is dropped where the application and the window system call in;
@@ -626,10 +635,8 @@ TEST_F(ZanGlTest, PresentIgnoresTheProgramsReadState) {
 TEST_F(ZanGlTest, AFrameThatCannotBeHeldIsDropped) {
     for (const char *buffer : {"DOUBLE", "SINGLE"}) {
         SCOPED_TRACE(buffer);
-        ZanElement *canvas = zan_glcanvas_new(nullptr);
-        zan_attr_set(canvas, "BUFFER", buffer);
-        zan_attr_set(canvas, "BORDER", "NO");
-        ZanElement *dialog = gl_dialog({canvas}, "50x40");
+        ZanElement *dialog;
+        ZanElement *canvas = gl_canvas_shown(buffer, "50x40", &dialog);
         ZanGlData *data = gl_data(canvas);
         frame_draw(canvas, 1, 0, 0);
         expect_shown(canvas, gv_color_encode(255, 0, 0));
@@ -637,19 +644,12 @@ TEST_F(ZanGlTest, AFrameThatCannotBeHeldIsDropped) {
         // As if the hidden window were 2^30 pixels square: no allocator holds 2^62 bytes.
         const int width = data->shadow_width, height = data->shadow_height;
         data->shadow_width = data->shadow_height = 1 << 30;
-        // A double-buffered canvas presents when swapped, a single-buffered one when painted.
-        if (!data->single_buffered) {
+        // A double-buffered canvas presents when swapped, a single-buffered one when painted:
+        // the paint puts the kept frame back.
+        if (!data->single_buffered)
             zan_glcanvas_swap_buffers(canvas);
-        } else {
-            // Over other pixels, the paint puts the kept frame back.
-            HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
-            HDC dc = GetDC(window);
-            RECT client = client_of(canvas);
-            FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-            ReleaseDC(window, dc);
-            InvalidateRect(window, nullptr, FALSE);
-            UpdateWindow(window);
-        }
+        else
+            gl_overdraw_and_paint(canvas);
         data->shadow_width = width;
         data->shadow_height = height;
         EXPECT_EQ(data->frame_width, width);
