@@ -3,7 +3,7 @@
 
 #include <initializer_list>
 
-#include "zan/win/zan_win_util.h"
+#include "zan/zan_cast.h"
 #include "zan/zan_registry.h"
 
 struct AppCallback {
@@ -12,7 +12,7 @@ struct AppCallback {
 };
 
 // An entry of the list: the function under its own name, so the two cannot differ.
-#define APP_CALLBACK(function) (AppCallback{#function, zan_win_callback(function)})
+#define APP_CALLBACK(function) (AppCallback{#function, zan_callback(function)})
 
 inline void app_callbacks_set(std::initializer_list<AppCallback> callbacks) {
     for (const AppCallback &callback : callbacks)

@@ -3,12 +3,12 @@
 #include "app/app_data.h"
 
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/zan_cast.h"
 
 AppData *app_data_of(ZanElement *element) {
-    return zan_win_pointer_attr<AppData *>(zan_attr_get(element, "APP_DATA"));
+    return zan_pointer_attr<AppData *>(zan_attr_get(element, "APP_DATA"));
 }
 
 AppData *app_data_global() {
-    return zan_win_pointer_attr<AppData *>(zan_global_get("APP_DATA"));
+    return zan_pointer_attr<AppData *>(zan_global_get("APP_DATA"));
 }

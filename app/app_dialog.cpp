@@ -17,7 +17,7 @@
 #include "vy/vy.h"
 #include "zan/controls/zan_glcanvas.h"
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/zan_cast.h"
 
 const char app_about_format[] = "Stelvo 1.3\nBrask/Olmar\n ---------------- \nZan Version %s\n"
                                 "Vy Version %s\n ---------------- \nOpenGL:\n  Vendor: %s\n"
@@ -76,8 +76,8 @@ int app_dialog_create() {
     zan_attr_set(dialog, "SHRINK", "YES");
     zan_handle_set("app_dialog", dialog);
     zan_global_set("PARENTDIALOG", "app_dialog");
-    zan_attr_set(dialog, "APP_DATA", zan_win_pointer_value(app));
-    zan_global_set("APP_DATA", zan_win_pointer_value(app));
+    zan_attr_set(dialog, "APP_DATA", zan_pointer_value(app));
+    zan_global_set("APP_DATA", zan_pointer_value(app));
     return zan_dialog_show_at(dialog, ZAN_POS_CENTER, ZAN_POS_CENTER);
 }
 

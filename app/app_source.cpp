@@ -11,7 +11,7 @@
 #include "vy/capture/vy_grabber.h"
 #include "vy/vy.h"
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/zan_cast.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ int app_configure_cb(ZanElement *element) {
     // The device is paused while its dialog shows; a failed dialog leaves it paused.
     bool was_live = app_play_state(app) == APP_PLAY_DEVICE_LIVE;
     if (was_live) app_play_stop(app);
-    HWND parent = zan_win_pointer_attr<HWND>(zan_attr_get(zan_handle_get("app_dialog"), "WID"));
+    HWND parent = zan_pointer_attr<HWND>(zan_attr_get(zan_handle_get("app_dialog"), "WID"));
     if (!vy_grabber_dialog_show(app->capture, index, parent)) {
         zan_message_show("Error!", "Could not set configuration.");
         app_controls_update(app);

@@ -13,7 +13,6 @@
 #include "vy/capture/vy_grabber.h"
 #include "vy/vy.h"
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
 
 namespace {
 

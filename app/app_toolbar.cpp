@@ -6,7 +6,6 @@
 #include "app/app_source.h"
 #include "zan/controls/zan_val.h"
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "app/app_step.h"
 #include "vy/vy.h"
 #include "zan/win/zan_win.h"
-#include "zan/win/zan_win_util.h"
+#include "zan/zan_cast.h"
 
 namespace {
 
@@ -53,7 +53,7 @@ void BM_FrameStep(benchmark::State &state, const char *format) {
     vy_file_info(app.input, nullptr, nullptr, &app.image_count);
     app.frame_index = 0;
     if (!app_source_init(&app)) state.SkipWithError("no buffer");
-    zan_global_set("APP_DATA", zan_win_pointer_value(&app));
+    zan_global_set("APP_DATA", zan_pointer_value(&app));
     for (auto _ : state) app_frame_step();
     zan_global_set("APP_DATA", nullptr);
     app_images_destroy();

@@ -93,7 +93,7 @@ void zan_cb_triangle_render(ZanColorBrowserContext *c) {
 }
 
 void zan_cb_notify(ZanColorBrowserContext *c, const char *attribute) {
-    zan_ctl_call(c->element, attribute, c->red, c->green, c->blue);
+    zan_ctl_call<ZanColorBrowserFn>(c->element, attribute, c->red, c->green, c->blue);
 }
 
 // Runs draw with the element's drawing canvas active, then restores the one active before.

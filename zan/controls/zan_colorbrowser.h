@@ -10,6 +10,10 @@
 
 struct ZanElement;
 
+// "DRAG_CB" and "CHANGE_CB".
+using ZanColorBrowserFn = int (*)(ZanElement *element, unsigned char red, unsigned char green,
+                                  unsigned char blue);
+
 enum {
     ZAN_CB_SIZE = 181,       // canvas and ring image
     ZAN_CB_RING_WIDTH = 18,

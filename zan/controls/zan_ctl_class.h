@@ -178,10 +178,14 @@ inline ZanCallback zan_ctl_function_get(ZanElement *element, const char *attribu
     return name ? zan_function_get(name) : nullptr;
 }
 
-// Calls that function as (element, args...); ZAN_CB_DEFAULT when there is none.
-template <class... Args>
+// Calls that function as Fn, the callback's type that the control's header names (given at
+// every call: a type taken from the arguments would call a double callback with an int as an
+// int); the arguments are converted to its parameters. ZAN_CB_DEFAULT when there is none.
+template <class Fn, class... Args>
 int zan_ctl_call(ZanElement *element, const char *attribute, Args... args) {
+    static_assert(std::is_invocable_r_v<int, Fn, ZanElement *, Args...>,
+                  "the arguments do not fit the callback's type");
     ZanCallback function = zan_ctl_function_get(element, attribute);
     if (!function) return ZAN_CB_DEFAULT;
-    return zan_function_cast<int (*)(ZanElement *, Args...)>(function)(element, args...);
+    return zan_function_cast<Fn>(function)(element, args...);
 }

@@ -31,7 +31,7 @@ static void zan_dial_redraw(ZanElement *element, ZanDialData *data) {
 }
 
 static void zan_dial_report(ZanElement *element, ZanDialData *data, const char *callback) {
-    zan_ctl_call(element, callback, data->angle * data->unit);
+    zan_ctl_call<ZanDialFn>(element, callback, data->angle * data->unit);
 }
 
 // An angle within a key step's rounding of 0 is 0.

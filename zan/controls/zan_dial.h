@@ -11,6 +11,9 @@
 
 struct ZanElement;
 
+// "BUTTON_PRESS_CB", "MOUSEMOVE_CB" and "BUTTON_RELEASE_CB"; the result is ignored.
+using ZanDialFn = int (*)(ZanElement *element, double angle);
+
 // The element's record, kept by pointer in its attribute "DIAL_DATA".
 struct ZanDialData {
     int width, height;

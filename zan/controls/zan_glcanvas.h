@@ -32,7 +32,6 @@ struct ZanGlData {
     int shadow_width, shadow_height;
     HDC window_dc;
     bool single_buffered;
-    WNDPROC window_proc;      // the canvas window's procedure, called first on each message
     // The last frame presented, bottom-up BGRA rows of frame_width pixels, and a count of
     // presents (a paint that presented nothing puts the kept frame back).
     std::vector<unsigned char> frame;
@@ -49,7 +48,8 @@ ZanElement *zan_glcanvas_new(const char *action);
 // Under Wine the hidden window first takes the canvas window's size.
 void zan_glcanvas_make_current(ZanElement *element);
 // Ends a frame and shows it: swaps the buffers; under Wine presents the back buffer (the front
-// one after a flush, when single-buffered) in the canvas window.
+// one after a flush, when single-buffered) in the canvas window, or drops a frame too large to
+// hold (the window keeps the last one).
 void zan_glcanvas_swap_buffers(ZanElement *element);
 // One entry of an index-colour canvas's palette, components 0 to 1; nothing without a palette.
 void zan_glcanvas_palette_set(ZanElement *element, int index, float red, float green, float blue);

@@ -3,12 +3,15 @@
 // GDI, which Wine keeps in the top-level window's drawing surface and so on the X screen.
 #include "zan/controls/zan_glcanvas_shadow.h"
 
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/win/zan_win_util.h"
 
 #include <GL/gl.h>
+#include <iterator>
 
 static const char zan_gl_shadow_class[] = "ZanGlShadow";
 static const char zan_gl_watch_name[] = "ZanGlCanvas";
+static const char zan_gl_below_name[] = "ZanGlCanvasBelow";
 
 bool zan_gl_shadowed() {
     static const bool wine =
@@ -102,53 +105,121 @@ static void zan_gl_frame_show(const ZanGlData *data) {
                       data->frame_height, data->frame.data(), &info, DIB_RGB_COLORS);
 }
 
-void zan_gl_present(ZanGlData *data) {
-    int width = data->shadow_width, height = data->shadow_height;
-    data->frame.resize((size_t)width * height * 4);
-    data->frame_width = width;
-    data->frame_height = height;
-    zan_gl_with_context(data, [&] {
-        GLint read_buffer = GL_BACK, alignment = 4;
-        glGetIntegerv(GL_READ_BUFFER, &read_buffer);
-        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-        // A single-buffered canvas draws into its front buffer; the back buffer is never
-        // swapped here, so it keeps the frame until the next one is drawn.
-        glReadBuffer(data->single_buffered ? GL_FRONT : GL_BACK);
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, data->frame.data());
-        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-        glReadBuffer((GLenum)read_buffer);
+// What a program may have set or bound for read-backs of its own, put aside while the frame is
+// read into its buffer of exactly width x height x 4 bytes and given back afterwards: a row
+// length or skip would write past that buffer, a bound pack buffer would take the pixels, and
+// another read framebuffer would give its own. The read buffer is state of the read
+// framebuffer, so it is set only once the window's own is bound.
+class ZanGlReadScope {
+  public:
+    explicit ZanGlReadScope(GLenum buffer) {
+        for (size_t i = 0; i < std::size(bindings); i++) {
+            bind_[i] = zan_function_cast<Bind>(wglGetProcAddress(bindings[i].function));
+            if (!bind_[i]) continue; // too old a context to have that binding
+            glGetIntegerv(bindings[i].query, &bound_[i]);
+            if (bound_[i]) bind_[i](bindings[i].target, 0);
+        }
+        for (size_t i = 0; i < std::size(pack); i++) {
+            glGetIntegerv(pack[i].name, &packed_[i]);
+            glPixelStorei(pack[i].name, pack[i].value);
+        }
+        glGetIntegerv(GL_READ_BUFFER, &read_buffer_);
+        glReadBuffer(buffer);
+    }
+    ~ZanGlReadScope() {
+        glReadBuffer((GLenum)read_buffer_);
+        for (size_t i = 0; i < std::size(pack); i++) glPixelStorei(pack[i].name, packed_[i]);
+        for (size_t i = std::size(bindings); i-- > 0;)
+            if (bound_[i]) bind_[i](bindings[i].target, (GLuint)bound_[i]);
+    }
+    ZanGlReadScope(const ZanGlReadScope &) = delete;
+    ZanGlReadScope &operator=(const ZanGlReadScope &) = delete;
+
+  private:
+    using Bind = void(APIENTRY *)(GLenum target, GLuint object);
+    struct Binding {
+        const char *function;
+        GLenum query, target;
+    };
+    static constexpr Binding bindings[] = {
+        {"glBindBuffer", GL_PIXEL_PACK_BUFFER_BINDING, GL_PIXEL_PACK_BUFFER},
+        {"glBindFramebuffer", GL_READ_FRAMEBUFFER_BINDING, GL_READ_FRAMEBUFFER}};
+    // Every pack parameter a read of pixels obeys, with the value of tightly packed rows.
+    struct Parameter {
+        GLenum name;
+        GLint value;
+    };
+    static constexpr Parameter pack[] = {
+        {GL_PACK_SWAP_BYTES, GL_FALSE}, {GL_PACK_LSB_FIRST, GL_FALSE}, {GL_PACK_ROW_LENGTH, 0},
+        {GL_PACK_SKIP_ROWS, 0},         {GL_PACK_SKIP_PIXELS, 0},      {GL_PACK_ALIGNMENT, 4}};
+    Bind bind_[std::size(bindings)] = {};
+    GLint bound_[std::size(bindings)] = {};
+    GLint packed_[std::size(pack)] = {};
+    GLint read_buffer_ = GL_BACK;
+};
+
+// Both callers are entry points (the application's swap, the window system's paint): what the
+// frame's buffer throws stops here.
+bool zan_gl_present(ZanGlData *data) {
+    return zan_ctl_nothrow(false, [data] {
+        int width = data->shadow_width, height = data->shadow_height;
+        data->frame.resize((size_t)width * height * 4);
+        data->frame_width = width;
+        data->frame_height = height;
+        zan_gl_with_context(data, [&] {
+            // A single-buffered canvas draws into its front buffer; the back buffer is never
+            // swapped here, so it keeps the frame until the next one is drawn.
+            ZanGlReadScope scope(data->single_buffered ? GL_FRONT : GL_BACK);
+            glReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, data->frame.data());
+        });
+        data->presents++;
+        zan_gl_frame_show(data);
+        return true;
     });
-    data->presents++;
-    zan_gl_frame_show(data);
 }
 
-static LRESULT CALLBACK zan_gl_window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+// The canvas window's procedure below ours. It is kept on the window, not in the record: a
+// subclass put over ours later still calls ours after the record is gone, and ours must hand
+// its messages on for as long as the window lives.
+static WNDPROC zan_gl_below(HWND window) {
+    return reinterpret_cast<WNDPROC>(GetPropA(window, zan_gl_below_name));
+}
+
+static LRESULT zan_gl_message(HWND window, UINT message, WPARAM w, LPARAM l) {
+    WNDPROC below = zan_gl_below(window);
+    if (!below) return DefWindowProcA(window, message, w, l);
     auto *data = static_cast<ZanGlData *>(GetPropA(window, zan_gl_watch_name));
-    if (!data) return DefWindowProcA(window, message, w, l);
-    if (message != WM_PAINT) return CallWindowProcA(data->window_proc, window, message, w, l);
+    if (!data || message != WM_PAINT) return CallWindowProcA(below, window, message, w, l);
     unsigned presents = data->presents;
-    LRESULT result = CallWindowProcA(data->window_proc, window, message, w, l);
+    LRESULT result = CallWindowProcA(below, window, message, w, l);
     // The repaint callback may have unmapped the canvas, or presented a frame itself.
     if (GetPropA(window, zan_gl_watch_name) != data || data->presents != presents) return result;
-    if (data->single_buffered)
-        zan_gl_present(data);
-    else
-        zan_gl_frame_show(data);
+    // A frame that cannot be presented leaves the kept one on the window.
+    if (!data->single_buffered || !zan_gl_present(data)) zan_gl_frame_show(data);
     return result;
+}
+
+// Called by the window system: nothing thrown (here or below) may pass through its dispatch.
+static LRESULT CALLBACK zan_gl_window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return zan_ctl_nothrow<LRESULT>(0, [&] { return zan_gl_message(window, message, w, l); });
 }
 
 void zan_gl_paint_watch(HWND window, ZanGlData *data) {
     SetPropA(window, zan_gl_watch_name, data);
-    data->window_proc =
-        (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)zan_gl_window_proc);
+    // Once on a window, ours stays in its chain (see zan_gl_below).
+    if (zan_gl_below(window)) return;
+    SetPropA(window, zan_gl_below_name, (HANDLE)GetWindowLongPtrA(window, GWLP_WNDPROC));
+    SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)zan_gl_window_proc);
 }
 
 void zan_gl_shadow_release(HWND window, ZanGlData *data) {
-    if (data->window_proc && IsWindow(window)) {
-        if ((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC) == zan_gl_window_proc)
-            SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)data->window_proc);
+    if (IsWindow(window)) {
         RemovePropA(window, zan_gl_watch_name);
+        // Only on top can ours leave the chain; under a later subclass it goes on handing on.
+        if ((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC) == zan_gl_window_proc) {
+            SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)zan_gl_below(window));
+            RemovePropA(window, zan_gl_below_name);
+        }
     }
     if (data->window_dc) ReleaseDC(window, data->window_dc);
     if (data->shadow) DestroyWindow(data->shadow);

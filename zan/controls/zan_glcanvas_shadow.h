@@ -13,12 +13,18 @@ bool zan_gl_shadowed();
 bool zan_gl_shadow_create(HWND window, ZanGlData *data);
 // Brings the hidden window to the canvas window's client size when that changed.
 void zan_gl_shadow_follow(HWND window, ZanGlData *data);
-// Reads the finished frame and copies it into the canvas window; the frame is kept.
-void zan_gl_present(ZanGlData *data);
+// Reads the finished frame and copies it into the canvas window; the frame is kept. The
+// program's pack parameters and read bindings do not reach the read and are as they were
+// afterwards. False, with the kept frame and the window as they were, when the frame cannot be
+// held.
+bool zan_gl_present(ZanGlData *data);
 // From now on each paint of the canvas window ends with the frame on it: a single-buffered
-// canvas presents what it drew, a double-buffered one puts back the kept frame unless the
-// repaint callback presented a new one.
+// canvas presents what it drew, a double-buffered one (or one whose present failed) puts back
+// the kept frame unless the repaint callback presented a new one. The procedure that does it
+// goes over the canvas window's own.
 void zan_gl_paint_watch(HWND window, ZanGlData *data);
 // Gives back what zan_gl_shadow_create and zan_gl_paint_watch took, after the context and the
-// hidden window's device context are gone.
+// hidden window's device context are gone. The canvas window gets its own procedure back when
+// nothing was put over the paint watch's; otherwise that one stays in the chain and hands every
+// message on.
 void zan_gl_shadow_release(HWND window, ZanGlData *data);

@@ -108,7 +108,25 @@ ZanMatrixCell *zan_matrix_cell_get(ZanMatrixData *data, int line, int column);
 // does anything get drawn.
 int zan_matrix_drawable(ZanElement *matrix);
 // The application's callbacks, named by an attribute or by the private name the matrix saved
-// one under (for example "ZAN_MATRIX_APP_SCROLL_CB"), are called with zan_ctl_call.
+// one under (for example "ZAN_MATRIX_APP_SCROLL_CB"), are called with zan_ctl_call as these:
+// "GETFOCUS_CB", "KILLFOCUS_CB";
+using ZanMatrixFocusFn = int (*)(ZanElement *matrix);
+// "ENTERITEM_CB", "LEAVEITEM_CB", "MOUSEMOVE_CB", "DROPCHECK_CB", "SCROLL_CB";
+using ZanMatrixCellFn = int (*)(ZanElement *matrix, int l, int c);
+// "CLICK_CB" (the mouse status);
+using ZanMatrixClickFn = int (*)(ZanElement *matrix, int l, int c, const char *status);
+// "EDITION_CB";
+using ZanMatrixEditionFn = int (*)(ZanElement *matrix, int l, int c, int mode);
+// "DROP_CB", "FIELD_CB";
+using ZanMatrixDropFn = int (*)(ZanElement *matrix, ZanElement *drop, int l, int c);
+using ZanMatrixFieldFn = int (*)(ZanElement *matrix, ZanElement **field, int l, int c);
+// "DROPSELECT_CB";
+using ZanMatrixDropSelectFn = int (*)(ZanElement *matrix, int l, int c, ZanElement *drop,
+                                      const char *text, int item, int state);
+// "KEYPRESS_CB" and "ACTION" (the key with the cell, whether it is being edited, and the text).
+using ZanMatrixKeyFn = int (*)(ZanElement *matrix, int key, int pressed);
+using ZanMatrixActionFn = int (*)(ZanElement *matrix, int key, int l, int c, int editing,
+                                  const char *text);
 
 // ---- Geometry, visible range and scrolling (zan_matrix_geom.cpp) ---------------------------
 

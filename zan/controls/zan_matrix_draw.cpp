@@ -275,7 +275,7 @@ const char *zan_matrix_cell_effective_get(ZanElement *matrix, const char *family
 
 int zan_matrix_dropcheck(ZanElement *matrix, int line, int column) {
     if (!zan_ctl_function_get(matrix, "DROPCHECK_CB")) return 0;
-    return zan_ctl_call(matrix, "DROPCHECK_CB", line + 1, column + 1) == -2;
+    return zan_ctl_call<ZanMatrixCellFn>(matrix, "DROPCHECK_CB", line + 1, column + 1) == -2;
 }
 
 // ---- Titles ----------------------------------------------------------------------------------

@@ -138,7 +138,7 @@ void editor_choose(ZanElement *element, ZanMatrixData *data) {
             text_or_empty(zan_matrix_cell_value_get(element, l - 1, c - 1));
         zan_attr_store(drop, "PREVIOUSVALUE", previous.c_str());
         zan_attr_set(drop, "VALUE", "1");
-        if (zan_ctl_call(element, "DROP_CB", drop, l, c) == ZAN_CB_DEFAULT) {
+        if (zan_ctl_call<ZanMatrixDropFn>(element, "DROP_CB", drop, l, c) == ZAN_CB_DEFAULT) {
             data->editor = drop;
             std::string chosen = text_or_empty(zan_attr_get(drop, "VALUE"));
             zan_attr_store(drop, "VALUE", atoi(chosen.c_str()) != 0 ? chosen.c_str() : "1");
@@ -147,7 +147,8 @@ void editor_choose(ZanElement *element, ZanMatrixData *data) {
     }
     if (zan_ctl_function_get(element, "FIELD_CB")) {
         ZanElement *field = nullptr;
-        if (zan_ctl_call(element, "FIELD_CB", &field, l, c) == ZAN_CB_DEFAULT && field) {
+        if (zan_ctl_call<ZanMatrixFieldFn>(element, "FIELD_CB", &field, l, c) == ZAN_CB_DEFAULT &&
+            field) {
             data->editor = field;
             field_editor_adopt(element, field);
             return;
@@ -195,20 +196,21 @@ void focus_cell_draw_plain(ZanElement *element, ZanMatrixData *data) {
 // Leaves edit mode, then lets "LEAVEITEM_CB" refuse the move; true when the focus may move.
 bool edit_left_and_leave_allowed(ZanElement *element, ZanMatrixData *data) {
     if (zan_matrix_edit_mode_set(element, 0) != ZAN_CB_DEFAULT) return false;
-    return zan_ctl_call(element, "LEAVEITEM_CB", focus_line(data) + 1,
-                               focus_column(data) + 1) != ZAN_CB_REFUSE;
+    return zan_ctl_call<ZanMatrixCellFn>(element, "LEAVEITEM_CB", focus_line(data) + 1,
+                                         focus_column(data) + 1) != ZAN_CB_REFUSE;
 }
 
 void enter_item_call(ZanElement *element, ZanMatrixData *data) {
-    zan_ctl_call(element, "ENTERITEM_CB", focus_line(data) + 1, focus_column(data) + 1);
+    zan_ctl_call<ZanMatrixCellFn>(element, "ENTERITEM_CB", focus_line(data) + 1,
+                                  focus_column(data) + 1);
 }
 
 // The application's ACTION for a key in an editor: -1, -3 and -4 end the key, -2 keeps it and
 // anything else replaces it (in *key). true when the key goes on.
 bool editor_key_action(ZanElement *element, ZanMatrixData *data, int *key, const char *text,
                        int *result) {
-    int r = zan_ctl_call(element, "ZAN_MATRIX_APP_ACTION", *key, focus_line(data) + 1,
-                                focus_column(data) + 1, 1, text);
+    int r = zan_ctl_call<ZanMatrixActionFn>(element, "ZAN_MATRIX_APP_ACTION", *key,
+                                            focus_line(data) + 1, focus_column(data) + 1, 1, text);
     if (r == ZAN_CB_REFUSE || r == ZAN_CB_CLOSE || r == ZAN_CB_PASS) {
         *result = r;
         return false;
@@ -286,8 +288,8 @@ int zan_matrix_edition_check(ZanElement *element, int mode) {
     if (!data || !focus_in_range(data)) return ZAN_CB_REFUSE;
     if (data->lines.inactive[focus_line(data)] || data->columns.inactive[focus_column(data)])
         return ZAN_CB_REFUSE;
-    int r = zan_ctl_call(element, "EDITION_CB", focus_line(data) + 1,
-                                focus_column(data) + 1, mode);
+    int r = zan_ctl_call<ZanMatrixEditionFn>(element, "EDITION_CB", focus_line(data) + 1,
+                                             focus_column(data) + 1, mode);
     if (r == ZAN_CB_REFUSE && data->editor &&
         zan_text_is(zan_attr_get(data->editor, "VISIBLE"), "YES"))
         zan_matrix_keyboard_focus_give(data->editor);
@@ -459,7 +461,7 @@ int zan_matrix_getfocus(ZanElement *element) {
     }
     int result = ZAN_CB_DEFAULT;
     if (data->canvas) {
-        result = zan_ctl_call(element, "ZAN_MATRIX_APP_GETFOCUS_CB");
+        result = zan_ctl_call<ZanMatrixFocusFn>(element, "ZAN_MATRIX_APP_GETFOCUS_CB");
         zan_matrix_scrollbars_update(element, ZAN_MATRIX_LINES);
         zan_matrix_scrollbars_update(element, ZAN_MATRIX_COLUMNS);
         data->has_focus = 1;
@@ -484,7 +486,7 @@ int zan_matrix_killfocus(ZanElement *element) {
     int result = ZAN_CB_DEFAULT;
     if (data->canvas) {
         inside_killfocus = true;
-        result = zan_ctl_call(element, "ZAN_MATRIX_APP_KILLFOCUS_CB");
+        result = zan_ctl_call<ZanMatrixFocusFn>(element, "ZAN_MATRIX_APP_KILLFOCUS_CB");
         inside_killfocus = false;
         if (result == ZAN_CB_REFUSE) {
             zan_matrix_keyboard_focus_give(data->editing ? data->editor : element);
@@ -498,7 +500,8 @@ int zan_matrix_killfocus(ZanElement *element) {
             if (zan_matrix_mark_mode_get(element)) zan_matrix_draw(element, ZAN_MATRIX_ALL);
         }
     }
-    zan_ctl_call(element, "LEAVEITEM_CB", focus_line(data) + 1, focus_column(data) + 1);
+    zan_ctl_call<ZanMatrixCellFn>(element, "LEAVEITEM_CB", focus_line(data) + 1,
+                                  focus_column(data) + 1);
     return result;
 }
 
@@ -507,7 +510,7 @@ int zan_matrix_edit_killfocus(ZanElement *editor) {
     ZanMatrixData *data = zan_matrix_data_get(element);
     if (!data || !focus_guard || !data->canvas || !data->editing) return ZAN_CB_DEFAULT;
     inside_killfocus = true;
-    int result = zan_ctl_call(element, "ZAN_MATRIX_APP_KILLFOCUS_CB");
+    int result = zan_ctl_call<ZanMatrixFocusFn>(element, "ZAN_MATRIX_APP_KILLFOCUS_CB");
     inside_killfocus = false;
     if (result == ZAN_CB_REFUSE) {
         zan_matrix_keyboard_focus_give(data->editor);
@@ -518,7 +521,8 @@ int zan_matrix_edit_killfocus(ZanElement *editor) {
     data->editing = 0;
     zan_matrix_edit_commit(element);
     zan_matrix_focus_cell_set(element, focus_line(data), focus_column(data));
-    zan_ctl_call(element, "LEAVEITEM_CB", focus_line(data) + 1, focus_column(data) + 1);
+    zan_ctl_call<ZanMatrixCellFn>(element, "LEAVEITEM_CB", focus_line(data) + 1,
+                                  focus_column(data) + 1);
     return result;
 }
 
@@ -570,8 +574,8 @@ int zan_matrix_textcb(ZanElement *editor, int key, const char *text) {
         size_t length = strlen(text_or_empty(zan_attr_get(data->editor, "VALUE")).c_str());
         if (!caret || atoi(caret) != (int)length + 1) return ZAN_CB_DEFAULT;
         if (zan_matrix_edit_mode_set(element, 0) == ZAN_CB_DEFAULT) {
-            if (zan_ctl_call(element, "LEAVEITEM_CB", focus_line(data) + 1,
-                                    focus_column(data) + 1) == ZAN_CB_REFUSE)
+            if (zan_ctl_call<ZanMatrixCellFn>(element, "LEAVEITEM_CB", focus_line(data) + 1,
+                                              focus_column(data) + 1) == ZAN_CB_REFUSE)
                 return ZAN_CB_DEFAULT;
             enter_item_call(element, data);
         }
@@ -610,8 +614,9 @@ int zan_matrix_dropcb(ZanElement *list, const char *text, int item, int state) {
     ZanElement *element = matrix_of(list);
     ZanMatrixData *data = zan_matrix_data_get(element);
     if (!data) return ZAN_CB_DEFAULT;
-    int result = zan_ctl_call(element, "DROPSELECT_CB", focus_line(data) + 1,
-                                     focus_column(data) + 1, list, text, item, state);
+    int result =
+        zan_ctl_call<ZanMatrixDropSelectFn>(element, "DROPSELECT_CB", focus_line(data) + 1,
+                                            focus_column(data) + 1, list, text, item, state);
     if (result == ZAN_CB_PASS) zan_matrix_edit_mode_set(element, 0);
     return result;
 }

@@ -316,8 +316,9 @@ int zan_matrix_focus_step(ZanMatrixMotion motion, ZanElement *matrix, int move_f
     if (data->editing) zan_matrix_edit_mode_set(matrix, 0);
     motion(matrix, move_focus, position, axis);
     if (first_line != data->lines.first_visible || first_column != data->columns.first_visible)
-        zan_ctl_call(matrix, "ZAN_MATRIX_APP_SCROLL_CB", data->lines.first_visible + 1,
-                            data->columns.first_visible + 1);
+        zan_ctl_call<ZanMatrixCellFn>(matrix, "ZAN_MATRIX_APP_SCROLL_CB",
+                                      data->lines.first_visible + 1,
+                                      data->columns.first_visible + 1);
     return line != data->lines.focus_index || column != data->columns.focus_index;
 }
 
@@ -609,8 +610,9 @@ void zan_matrix_cell_reveal(ZanElement *matrix, int line, int column) {
         if (moved) zan_matrix_scrollbars_update(matrix, axis_id);
     }
     if (first_line != data->lines.first_visible || first_column != data->columns.first_visible)
-        zan_ctl_call(matrix, "ZAN_MATRIX_APP_SCROLL_CB", data->lines.first_visible + 1,
-                            data->columns.first_visible + 1);
+        zan_ctl_call<ZanMatrixCellFn>(matrix, "ZAN_MATRIX_APP_SCROLL_CB",
+                                      data->lines.first_visible + 1,
+                                      data->columns.first_visible + 1);
 }
 
 // ---- Area scroll -----------------------------------------------------------------------------

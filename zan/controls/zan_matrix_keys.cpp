@@ -49,12 +49,13 @@ int focus_column(ZanMatrixData *data) {
 }
 
 int leave_item(ZanElement *element, ZanMatrixData *data) {
-    return zan_ctl_call(element, "LEAVEITEM_CB", focus_line(data) + 1,
-                               focus_column(data) + 1);
+    return zan_ctl_call<ZanMatrixCellFn>(element, "LEAVEITEM_CB", focus_line(data) + 1,
+                                         focus_column(data) + 1);
 }
 
 void enter_item(ZanElement *element, ZanMatrixData *data) {
-    zan_ctl_call(element, "ENTERITEM_CB", focus_line(data) + 1, focus_column(data) + 1);
+    zan_ctl_call<ZanMatrixCellFn>(element, "ENTERITEM_CB", focus_line(data) + 1,
+                                  focus_column(data) + 1);
 }
 
 // -1, -3 and -4 from a key callback end the key; -2 keeps it; anything else replaces it.
@@ -110,7 +111,8 @@ void marked_cells_delete(ZanElement *element, ZanMatrixData *data) {
     for (int l = 0; l < data->lines.count; l++)
         for (int c = 0; c < data->columns.count; c++) {
             if (!data->cells[l][c].marked) continue;
-            if (zan_ctl_call(element, "EDITION_CB", l + 1, c + 1, 1) == ZAN_CB_REFUSE)
+            if (zan_ctl_call<ZanMatrixEditionFn>(element, "EDITION_CB", l + 1, c + 1, 1) ==
+                ZAN_CB_REFUSE)
                 continue;
             zan_matrix_cell_value_set(element, l + 1, c + 1, "");
         }
@@ -250,7 +252,7 @@ int zan_matrix_tecla(ZanElement *element, int key, int pressed) {
     if (!data) return ZAN_CB_DEFAULT;
     int result;
     if (!key_callback_passes(
-            zan_ctl_call(element, "ZAN_MATRIX_APP_KEYPRESS_CB", key, pressed), &key,
+            zan_ctl_call<ZanMatrixKeyFn>(element, "ZAN_MATRIX_APP_KEYPRESS_CB", key, pressed), &key,
             &result))
         return result;
     if (!pressed) return ZAN_CB_DEFAULT;
@@ -261,9 +263,9 @@ int zan_matrix_tecla(ZanElement *element, int key, int pressed) {
     } else {
         text = std::string(1, (char)(key & 0xFF));
     }
-    if (!key_callback_passes(zan_ctl_call(element, "ZAN_MATRIX_APP_ACTION", key,
-                                                 focus_line(data) + 1, focus_column(data) + 1, 0,
-                                                 text.c_str()),
+    if (!key_callback_passes(zan_ctl_call<ZanMatrixActionFn>(
+                                 element, "ZAN_MATRIX_APP_ACTION", key, focus_line(data) + 1,
+                                 focus_column(data) + 1, 0, text.c_str()),
                              &key, &result))
         return result;
     if (key != K_HOME) home_presses = 0;
@@ -350,7 +352,7 @@ int zan_matrix_botao(ZanElement *element, int button, int pressed, int x, int y,
     }
     if (!pressed) return ZAN_CB_DEFAULT;
     zan_matrix_cell_at(element, x, y, &line, &column);
-    return zan_ctl_call(element, "CLICK_CB", line + 1, column + 1, s);
+    return zan_ctl_call<ZanMatrixClickFn>(element, "CLICK_CB", line + 1, column + 1, s);
 }
 
 int zan_matrix_move(ZanElement *element, int x, int y, const char *) {
@@ -364,6 +366,6 @@ int zan_matrix_move(ZanElement *element, int x, int y, const char *) {
         cursor_update(element, data, x, y);
     int line, column;
     zan_matrix_cell_at(element, x, y, &line, &column);
-    zan_ctl_call(element, "MOUSEMOVE_CB", line + 1, column + 1);
+    zan_ctl_call<ZanMatrixCellFn>(element, "MOUSEMOVE_CB", line + 1, column + 1);
     return ZAN_CB_DEFAULT;
 }

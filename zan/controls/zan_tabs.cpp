@@ -204,7 +204,8 @@ static int zan_tabs_select(ZanTabsData *data, int index) {
     ZanElement *page = data->tabs[index].page;
     const char *active = zan_attr_get(page, "ACTIVE");
     if (active && strcmp(active, "NO") == 0) return ZAN_CB_REFUSE;
-    int result = zan_ctl_call(data->own, "TABCHANGE_CB", page, data->tabs[data->current].page);
+    int result = zan_ctl_call<ZanTabsChangeFn>(data->own, "TABCHANGE_CB", page,
+                                               data->tabs[data->current].page);
     if (result == ZAN_CB_REFUSE) return result;
     data->current = index;
     zan_tabs_redraw(data);

@@ -21,6 +21,9 @@
 
 struct ZanElement;
 
+// "TABCHANGE_CB".
+using ZanTabsChangeFn = int (*)(ZanElement *tabs, ZanElement *new_page, ZanElement *old_page);
+
 enum ZanTabsType { ZAN_TABS_TOP, ZAN_TABS_BOTTOM, ZAN_TABS_LEFT, ZAN_TABS_RIGHT };
 
 // The control's record, kept by pointer in its attribute "TABS_DATA".

@@ -76,7 +76,8 @@ int zan_tree_state_set(ZanElement *element, ZanTreeData *data, ZanTreeNode *node
     if (!node || node->state == state) return 0;
     // Anything but the default from the application keeps the branch as it is.
     if (node->kind == ZAN_TREE_BRANCH &&
-        zan_ctl_call(element, callback, zan_tree_node_id(data->first, node)) != ZAN_CB_DEFAULT)
+        zan_ctl_call<ZanTreeIdFn>(element, callback, zan_tree_node_id(data->first, node)) !=
+            ZAN_CB_DEFAULT)
         return 0;
     node->state = state;
     zan_tree_visibility_update(data->first);

@@ -28,6 +28,13 @@
 
 struct ZanElement;
 
+// "BRANCHOPEN_CB", "BRANCHCLOSE_CB" and "EXECUTELEAF_CB".
+using ZanTreeIdFn = int (*)(ZanElement *element, int id);
+// "SELECTION_CB".
+using ZanTreeSelectionFn = int (*)(ZanElement *element, int id, int status);
+// "RENAMENODE_CB" (the name) and "RIGHTCLICK_CB" (the mouse status).
+using ZanTreeTextFn = int (*)(ZanElement *element, int id, const char *text);
+
 // The element's record, kept by pointer in its attribute "TREE_DATA".
 struct ZanTreeData {
     ZanTreeNode *first;    // the root, never deleted

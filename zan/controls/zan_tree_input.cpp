@@ -16,12 +16,12 @@ int zan_tree_current_id(ZanTreeData *data) {
 }
 
 void zan_tree_execute_leaf(ZanElement *element, ZanTreeData *data) {
-    zan_ctl_call(element, "EXECUTELEAF_CB", zan_tree_current_id(data));
+    zan_ctl_call<ZanTreeIdFn>(element, "EXECUTELEAF_CB", zan_tree_current_id(data));
 }
 
 void zan_tree_rename_call(ZanElement *element, ZanTreeData *data) {
-    zan_ctl_call(element, "RENAMENODE_CB", zan_tree_current_id(data),
-                 zan_attr_get(element, "NAME"));
+    zan_ctl_call<ZanTreeTextFn>(element, "RENAMENODE_CB", zan_tree_current_id(data),
+                                zan_attr_get(element, "NAME"));
 }
 
 // ---- Keys -----------------------------------------------------------------------------------
@@ -245,7 +245,7 @@ void zan_tree_right_click(ZanElement *element, ZanTreeData *data, const ZanTreeP
                           const char *status) {
     int id = zan_tree_pick(data, press);
     if (id < 0) id = zan_tree_current_id(data);
-    zan_ctl_call(element, "RIGHTCLICK_CB", id, status);
+    zan_ctl_call<ZanTreeTextFn>(element, "RIGHTCLICK_CB", id, status);
 }
 
 // ---- Renaming -------------------------------------------------------------------------------

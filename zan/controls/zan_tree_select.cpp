@@ -11,7 +11,7 @@
 int zan_tree_ctrl_mode, zan_tree_shift_mode;
 
 int zan_tree_selection_allowed(ZanElement *element, int id, int status) {
-    return zan_ctl_call(element, "SELECTION_CB", id, status) != ZAN_CB_REFUSE;
+    return zan_ctl_call<ZanTreeSelectionFn>(element, "SELECTION_CB", id, status) != ZAN_CB_REFUSE;
 }
 
 // Asks first when the flag says so; a refusal keeps the mark.

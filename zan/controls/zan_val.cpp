@@ -136,11 +136,11 @@ static int zan_val_button_cb(ZanElement *element, int button, int pressed, int x
     if (pressed) {
         data->pick(element, data, x, y);
         data->pressed = 1;
-        zan_ctl_call(element, "BUTTON_PRESS_CB", data->value);
+        zan_ctl_call<ZanValFn>(element, "BUTTON_PRESS_CB", data->value);
     } else if (data->pressed) {
         zan_val_redraw(element, data);
         data->pressed = 0;
-        zan_ctl_call(element, "BUTTON_RELEASE_CB", data->value);
+        zan_ctl_call<ZanValFn>(element, "BUTTON_RELEASE_CB", data->value);
     }
     return ZAN_CB_DEFAULT;
 }
@@ -151,7 +151,7 @@ static int zan_val_motion_cb(ZanElement *element, int x, int y, const char *stat
         !data->active)
         return ZAN_CB_DEFAULT;
     data->pick(element, data, x, y);
-    zan_ctl_call(element, "MOUSEMOVE_CB", data->value);
+    zan_ctl_call<ZanValFn>(element, "MOUSEMOVE_CB", data->value);
     return ZAN_CB_DEFAULT;
 }
 
@@ -192,7 +192,7 @@ static int zan_val_keypress_cb(ZanElement *element, int key, int pressed) {
         callback = "BUTTON_RELEASE_CB";
     }
     zan_val_redraw(element, data);
-    zan_ctl_call(element, callback, data->value);
+    zan_ctl_call<ZanValFn>(element, callback, data->value);
     return ZAN_CB_DEFAULT;
 }
 
@@ -203,8 +203,8 @@ static int zan_val_wheel_cb(ZanElement *element, float delta, int, int, const ch
     zan_val_snap(data);
     zan_val_clamp(data);
     zan_val_redraw(element, data);
-    zan_ctl_call(element, "BUTTON_PRESS_CB", data->value);
-    zan_ctl_call(element, "BUTTON_RELEASE_CB", data->value);
+    zan_ctl_call<ZanValFn>(element, "BUTTON_PRESS_CB", data->value);
+    zan_ctl_call<ZanValFn>(element, "BUTTON_RELEASE_CB", data->value);
     return ZAN_CB_DEFAULT;
 }
 

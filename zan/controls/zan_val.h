@@ -12,6 +12,9 @@
 
 struct ZanElement;
 
+// "BUTTON_PRESS_CB", "MOUSEMOVE_CB" and "BUTTON_RELEASE_CB"; the result is ignored.
+using ZanValFn = int (*)(ZanElement *element, double value);
+
 // The element's record, kept by pointer in its attribute "VALUATOR_DATA".
 struct ZanValuatorData {
     int width, height;            // canvas size in pixels, read at every resize

@@ -52,7 +52,7 @@ int zan_alarm_ask(const char *title, const char *message, const char *first, con
         zan_attr_set(button, "_BUTTON_NUMBER", numbers[i]);
         zan_element_append(row, zan_fill_new());
         zan_element_append(row, button);
-        zan_function_set(actions[i], zan_win_callback(zan_cb_button1));
+        zan_function_set(actions[i], zan_callback(zan_cb_button1));
         last_handle = zan_alarm_handles[i];
     }
     zan_element_append(row, zan_fill_new());

@@ -31,7 +31,7 @@ ZanElement *zan_predef_button(const char *title, const char *action, const char 
     ZanElement *button = zan_button_new(title, action);
     zan_attr_set(button, "SIZE", "50x");
     zan_handle_set(handle, button);
-    zan_function_set(action, zan_win_callback(function));
+    zan_function_set(action, zan_callback(function));
     return button;
 }
 

@@ -56,7 +56,7 @@ int zan_list_ask(int kind, const char *title, int count, const char *const *item
         if (initial <= 0 || initial > count) initial = 1;
         zan_attr_format_store(dialog, "_LIST_NUMBER", "%d", initial - 1);
         zan_attr_format_store(list, "VALUE", "%d", initial);
-        zan_function_set("zan_cb_lista", zan_win_callback(zan_cb_lista));
+        zan_function_set("zan_cb_lista", zan_callback(zan_cb_lista));
     } else if (kind == 2 && marks) {
         std::string value;
         for (int i = 0; i < count; i++) value += marks[i] ? '+' : '-';

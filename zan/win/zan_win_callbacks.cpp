@@ -35,7 +35,7 @@ void zan_win_getfocus_call(ZanElement *element) {
     zan_win_cb_call(element, "GETFOCUS_CB");
     if (element->type_name != zan_type_dialog)
         zan_attr_set(zan_element_dialog_get(element), "LASTFOCUS_ZANWIN",
-                     zan_win_pointer_value(element));
+                     zan_pointer_value(element));
 }
 
 void zan_win_killfocus_call(ZanElement *element) {
@@ -47,7 +47,7 @@ void zan_win_list_action_call(ZanElement *list, HWND window, ZanCallback action,
     if (index <= 0) return;
     char name[16];
     snprintf(name, sizeof name, "%d", index);
-    auto call = zan_win_function_cast<int (*)(ZanElement *, const char *, int, int)>(action);
+    auto call = zan_function_cast<int (*)(ZanElement *, const char *, int, int)>(action);
     if (call(list, zan_attr_get(list, name), index, state) == ZAN_CB_CLOSE)
         zan_win_loop_leave(window);
 }

@@ -79,7 +79,7 @@ static bool zan_win_canvas_button(HWND window, ZanElement *canvas, UINT message,
 static void zan_win_canvas_paint(HWND window, ZanElement *canvas) {
     PAINTSTRUCT paint;
     HDC dc = BeginPaint(window, &paint);
-    zan_attr_set(canvas, "HDC_WMPAINT", zan_win_pointer_value(&dc));
+    zan_attr_set(canvas, "HDC_WMPAINT", zan_pointer_value(&dc));
     if (zan_attr_get(canvas, "ACTION"))
         zan_win_cb_call(canvas, "ACTION", zan_attr_float_get(canvas, "POSX"),
                         zan_attr_float_get(canvas, "POSY"));

@@ -38,13 +38,13 @@ static void zan_win_toggle_clicked(HWND window, ZanElement *toggle) {
         zan_win_attr_reapply(toggle, "IMAGE");
         return;
     }
-    ZanElement *previous = zan_win_pointer_attr<ZanElement *>(zan_env_get(radio, "WIN_LASTTOGGLE"));
+    ZanElement *previous = zan_pointer_attr<ZanElement *>(zan_env_get(radio, "WIN_LASTTOGGLE"));
     if (previous && previous != toggle && previous->type_name == zan_type_toggle) {
         SendMessageA(zan_win_window(previous), BM_SETCHECK, BST_UNCHECKED, 0);
         zan_win_attr_reapply(previous, "IMAGE");
         zan_win_toggle_action(window, previous, 0);
     }
-    zan_env_set(radio, "WIN_LASTTOGGLE", zan_win_pointer_value(toggle));
+    zan_env_set(radio, "WIN_LASTTOGGLE", zan_pointer_value(toggle));
     zan_win_attr_reapply(toggle, "IMAGE");
     zan_win_toggle_action(window, toggle, 1);
 }

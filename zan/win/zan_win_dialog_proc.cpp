@@ -97,7 +97,7 @@ LRESULT CALLBACK zan_win_dialog_proc(HWND window, UINT message, WPARAM w, LPARAM
     ZanElement *dialog = zan_win_handle_element(window);
     if (!dialog) return DefWindowProcA(window, message, w, l);
     ZanElement *last_focus =
-        zan_win_pointer_attr<ZanElement *>(zan_env_get(dialog, "LASTFOCUS_ZANWIN"));
+        zan_pointer_attr<ZanElement *>(zan_env_get(dialog, "LASTFOCUS_ZANWIN"));
     switch (message) {
     case WM_DESTROY:
         if (!zan_env_get(dialog, "NOT_WM_DESTROY") &&

@@ -63,7 +63,7 @@ struct ZanFontCacheEntry {
 static std::vector<ZanFontCacheEntry> zan_win_fonts;
 
 void zan_win_font_apply(ZanElement *element, HFONT font) {
-    zan_attr_set(element, "HFONT", zan_win_pointer_value(font));
+    zan_attr_set(element, "HFONT", zan_pointer_value(font));
     if (HWND window = zan_win_window(element)) SendMessageA(window, WM_SETFONT, (WPARAM)font, TRUE);
 }
 

@@ -90,7 +90,7 @@ HBITMAP zan_win_image_bitmap_cached(const char *name, ZanElement *element) {
     HDC dc = GetDC(window);
     HBITMAP bitmap = zan_win_image_bitmap(image, dc, element);
     ReleaseDC(window, dc);
-    if (bitmap) zan_env_set(image, attribute, zan_win_pointer_value(bitmap));
+    if (bitmap) zan_env_set(image, attribute, zan_pointer_value(bitmap));
     return bitmap;
 }
 
@@ -127,7 +127,7 @@ HICON zan_win_icon_load(const char *name, HWND window, const char *kind) {
     HDC dc = GetDC(window);
     HICON icon = zan_win_icon_make(image, dc, kind);
     ReleaseDC(window, dc);
-    if (icon) zan_env_set(image, attribute, zan_win_pointer_value(icon));
+    if (icon) zan_env_set(image, attribute, zan_pointer_value(icon));
     return icon;
 }
 

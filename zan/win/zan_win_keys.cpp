@@ -204,7 +204,7 @@ int zan_key_callback_call(ZanElement *element, int code) {
         if (!callback) continue;
         ZanCallback function = zan_function_get(callback);
         if (!function) return 0;
-        int result = zan_win_function_cast<int (*)(ZanElement *, int)>(function)(element, code);
+        int result = zan_function_cast<int (*)(ZanElement *, int)>(function)(element, code);
         if (result != ZAN_CB_PASS) return result;
     }
     return 0;

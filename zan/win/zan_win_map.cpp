@@ -252,7 +252,7 @@ static void zan_win_list_map(ZanElement *list) {
     info.cbSize = sizeof info;
     if (!GetComboBoxInfo(window, &info) || !info.hwndItem) return;
     zan_win_handle_register(info.hwndItem, list);
-    zan_env_set(list, "_EDITBOX_ZANWIN", zan_win_pointer_value(info.hwndItem));
+    zan_env_set(list, "_EDITBOX_ZANWIN", zan_pointer_value(info.hwndItem));
     if (zan_text_is(zan_attr_get(list, "READONLY"), "YES"))
         SendMessageA(info.hwndItem, EM_SETREADONLY, TRUE, 0);
 }
@@ -337,7 +337,7 @@ static void zan_win_dialog_map(ZanElement *dialog) {
     } else if (!caption) {
         style |= border ? WS_POPUP | WS_BORDER : WS_POPUP;
     }
-    if (!owner) owner = zan_win_pointer_attr<HWND>(zan_attr_get(dialog, "NATIVEPARENT"));
+    if (!owner) owner = zan_pointer_attr<HWND>(zan_attr_get(dialog, "NATIVEPARENT"));
     DWORD ex_style = 0;
     if (zan_attr_bool_get(dialog, "TOOLBOX") == 1 && owner)
         ex_style |= WS_EX_TOOLWINDOW | WS_EX_WINDOWEDGE;
@@ -420,7 +420,7 @@ int zan_win_element_map_native(ZanElement *element) {
         zan_win_toggle_style = BS_AUTOCHECKBOX;
         zan_win_toggle_group = 0;
         if (!zan_env_get(element, "WIN_LASTTOGGLE"))
-            zan_env_set(element, "WIN_LASTTOGGLE", zan_win_pointer_value(zan_win_radio_first));
+            zan_env_set(element, "WIN_LASTTOGGLE", zan_pointer_value(zan_win_radio_first));
     } else if (type == zan_type_zbox) {
         const char *shown = zan_win_zbox_shown_name(element);
         if (!shown) return 0;

@@ -44,7 +44,7 @@ void zan_win_mask_set(ZanElement *element, const char *, const char *value) {
     } else if (!forced.empty()) {
         zan_attr_store(element, "VALUE", (text + forced).c_str());
     }
-    zan_env_set(element, zan_win_text_info_name, zan_win_pointer_value(info));
+    zan_env_set(element, zan_win_text_info_name, zan_pointer_value(info));
 }
 
 void zan_win_mask_cb_call(ZanElement *element, int value) {

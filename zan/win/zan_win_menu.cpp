@@ -82,8 +82,8 @@ static void zan_win_item_check_marks(ZanElement *item, HMENU native, int id) {
     info.hbmpChecked = pressed ? zan_win_image_bitmap(pressed, screen, nullptr) : nullptr;
     ReleaseDC(nullptr, screen);
     SetMenuItemInfoA(native, UINT(id), FALSE, &info);
-    zan_env_set(item, "ZANWIN_HBITMAP_UNCHECKED", zan_win_pointer_value(info.hbmpUnchecked));
-    zan_env_set(item, "ZANWIN_HBITMAP_CHECKED", zan_win_pointer_value(info.hbmpChecked));
+    zan_env_set(item, "ZANWIN_HBITMAP_UNCHECKED", zan_pointer_value(info.hbmpUnchecked));
+    zan_env_set(item, "ZANWIN_HBITMAP_CHECKED", zan_pointer_value(info.hbmpChecked));
 }
 
 void zan_win_item_check_marks_free(ZanElement *item) {
@@ -143,7 +143,7 @@ HMENU zan_win_menubar_build(ZanElement *menu) {
 HMENU zan_win_dialog_menu(ZanElement *dialog) {
     ZanElement *menu = zan_handle_get(zan_env_get(dialog, "MENU"));
     if (!menu) return nullptr;
-    zan_env_set(menu, "ZANWIN_DIALOG", zan_win_pointer_value(dialog));
+    zan_env_set(menu, "ZANWIN_DIALOG", zan_pointer_value(dialog));
     menu->parent_element = dialog;
     if (!menu->native_handle) zan_win_element_map(menu);
     return static_cast<HMENU>(menu->native_handle);

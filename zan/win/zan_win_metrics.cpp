@@ -19,7 +19,7 @@ class ZanWinMeasureDc {
   public:
     explicit ZanWinMeasureDc(ZanElement *element) : window_(zan_win_window(element)) {
         dc_ = GetDC(window_);
-        HFONT font = zan_win_pointer_attr<HFONT>(zan_env_get(element, "HFONT"));
+        HFONT font = zan_pointer_attr<HFONT>(zan_env_get(element, "HFONT"));
         if (dc_ && font) old_font_ = SelectObject(dc_, font);
     }
     ~ZanWinMeasureDc() {

@@ -41,7 +41,7 @@ int zan_toolkit_open() {
         return 1;
     }
 
-    zan_global_set("HINSTANCE", zan_win_pointer_value(zan_win_module()));
+    zan_global_set("HINSTANCE", zan_pointer_value(zan_win_module()));
     zan_global_set("VERSION", zan_version_get());
     zan_global_set("DRIVER", "Win32");
     zan_global_store("SYSTEM", zan_win_system_name());

@@ -26,7 +26,7 @@ template <class... Args>
 int zan_win_cb_call(ZanElement *element, const char *attribute, Args... args) {
     ZanCallback function = zan_function_get(zan_attr_get(element, attribute));
     if (!function) return ZAN_CB_DEFAULT;
-    return zan_win_function_cast<int (*)(ZanElement *, Args...)>(function)(element, args...);
+    return zan_function_cast<int (*)(ZanElement *, Args...)>(function)(element, args...);
 }
 
 // Ends the current message loop (leaving the modal level first) and hides the window's dialog.

@@ -21,7 +21,7 @@ static HWND zan_win_dialog_window(ZanElement *element) {
 }
 
 void zan_win_menubar_redraw(ZanElement *element) {
-    ZanElement *dialog = zan_win_pointer_attr<ZanElement *>(zan_env_get(element, "ZANWIN_DIALOG"));
+    ZanElement *dialog = zan_pointer_attr<ZanElement *>(zan_env_get(element, "ZANWIN_DIALOG"));
     if (HWND window = dialog ? zan_win_window(dialog) : nullptr) DrawMenuBar(window);
 }
 
@@ -67,7 +67,7 @@ void zan_win_fullscreen_set(ZanElement *element, const char *, const char *value
     if (zan_text_is(value, "YES")) {
         if (saved) return;
         LONG_PTR style = GetWindowLongPtrA(window, GWL_STYLE);
-        zan_env_set(element, "BEFOREFULLSCREEN", zan_win_pointer_value((intptr_t)style));
+        zan_env_set(element, "BEFOREFULLSCREEN", zan_pointer_value((intptr_t)style));
         SetWindowLongPtrA(window, GWL_STYLE,
                           style & ~(LONG_PTR)(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME));
         RECT screen;

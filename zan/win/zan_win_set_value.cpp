@@ -25,7 +25,7 @@ static const char *zan_win_own(ZanElement *element, const char *name) {
 
 // The toggle becomes the radio's selected one; the previous one is switched off.
 static void zan_win_radio_select(ZanElement *radio, ZanElement *toggle, bool mapped) {
-    ZanElement *previous = zan_win_pointer_attr<ZanElement *>(zan_env_get(radio, "WIN_LASTTOGGLE"));
+    ZanElement *previous = zan_pointer_attr<ZanElement *>(zan_env_get(radio, "WIN_LASTTOGGLE"));
     if (previous && previous != toggle && previous->type_name == zan_type_toggle) {
         zan_env_set(previous, "VALUE", "OFF");
         if (mapped) {
@@ -33,7 +33,7 @@ static void zan_win_radio_select(ZanElement *radio, ZanElement *toggle, bool map
             zan_win_attr_reapply(previous, "IMAGE");
         }
     }
-    zan_env_set(radio, "WIN_LASTTOGGLE", zan_win_pointer_value(toggle));
+    zan_env_set(radio, "WIN_LASTTOGGLE", zan_pointer_value(toggle));
 }
 
 static void zan_win_toggle_value_set(ZanElement *toggle, const char *value) {

@@ -30,7 +30,7 @@ static HWND zan_win_subclass_window(ZanElement *element) {
 
 // Own attributes only: a frame inside a frame must not find its parent's procedure.
 static WNDPROC zan_win_kept_get(ZanElement *element, const char *name) {
-    return zan_win_function_cast<WNDPROC>(zan_dict_get(element->attributes, name));
+    return zan_function_cast<WNDPROC>(zan_dict_get(element->attributes, name));
 }
 
 static LRESULT zan_win_kept_call(WNDPROC kept, HWND window, UINT message, WPARAM w, LPARAM l) {
@@ -236,8 +236,8 @@ static int zan_win_edit_callback(ZanElement *element, ZanCallback callback, WNDP
     zan_env_store(element, "CARET", caret ? caret->c_str() : nullptr);
     zan_env_store(element, "SELECTION", selection ? selection->c_str() : nullptr);
     zan_env_set(element, "IGNORE_DRIVER_ZANWIN", "YES");
-    int result = zan_win_function_cast<ZanWinEditFunction>(callback)(element, key ? key : (int)w,
-                                                                     now.c_str());
+    int result =
+        zan_function_cast<ZanWinEditFunction>(callback)(element, key ? key : (int)w, now.c_str());
     for (const char *name : {"IGNORE_DRIVER_ZANWIN", "VALUE", "CARET", "SELECTION"})
         zan_env_set(element, name, nullptr);
 

@@ -110,7 +110,7 @@ void zan_version_show() {
         zan_version_centred(zan_label_new("A portable user interface toolkit")),
         zan_version_centred(zan_label_new("and its driver for Windows")),
         zan_version_centred(zan_button_new("Ok", "okbuttonversion_cb")), zan_fill_new(), nullptr));
-    zan_function_set("okbuttonversion_cb", zan_win_callback(zan_version_ok_cb));
+    zan_function_set("okbuttonversion_cb", zan_callback(zan_version_ok_cb));
     zan_attr_set(dialog, "TITLE", english ? "ZAN/Windows Version" : "Vers\xe3o do ZAN/Windows");
     for (const char *name : {"MENUBOX", "MINBOX", "MAXBOX", "RESIZE"})
         zan_attr_set(dialog, name, "NO");

@@ -49,7 +49,7 @@ static void zan_win_menu_free(ZanElement *menu) {
         int position = zan_win_menu_popup_position(container, native);
         if (position >= 0) RemoveMenu(container, position, MF_BYPOSITION);
     }
-    ZanElement *dialog = zan_win_pointer_attr<ZanElement *>(zan_env_get(menu, "ZANWIN_DIALOG"));
+    ZanElement *dialog = zan_pointer_attr<ZanElement *>(zan_env_get(menu, "ZANWIN_DIALOG"));
     if (HWND window = zan_win_window(dialog); window && GetMenu(window) == native)
         SetMenu(window, nullptr);
     DestroyMenu(native);

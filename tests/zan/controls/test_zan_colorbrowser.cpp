@@ -41,8 +41,8 @@ class ZanColorBrowserTest : public ZanControlsFixture {
     void SetUp() override {
         ZanControlsFixture::SetUp();
         cb_log.clear();
-        zan_function_set("t_drag", zan_win_callback(cb_logged<0>));
-        zan_function_set("t_change", zan_win_callback(cb_logged<1>));
+        zan_function_set("t_drag", zan_callback(cb_logged<0>));
+        zan_function_set("t_change", zan_callback(cb_logged<1>));
         browser = zan_colorbrowser_new();
         ASSERT_NE(browser, nullptr);
         zan_attr_list_set(browser, "DRAG_CB=t_drag,CHANGE_CB=t_change");

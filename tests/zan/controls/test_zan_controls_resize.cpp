@@ -22,7 +22,7 @@ HWND window_of(ZanElement *element) {
 void repaint(ZanElement *element) {
     const char *action = zan_attr_get(element, "ACTION");
     if (ZanCallback function = action ? zan_function_get(action) : nullptr)
-        zan_win_function_cast<int (*)(ZanElement *)>(function)(element);
+        zan_function_cast<int (*)(ZanElement *)>(function)(element);
 }
 
 RECT client_of(ZanElement *element) {

@@ -52,7 +52,18 @@ int destroy_with_record(ZanElement *element) {
 }
 
 int callback_throwing(ZanElement *) { throw std::bad_alloc(); }
+using AnsweringFn = int (*)(ZanElement *, int a, const char *b);
 int callback_answering(ZanElement *, int a, const char *b) { return a + (int)std::string(b).size(); }
+using HalvingFn = int (*)(ZanElement *, double value);
+int callback_halving(ZanElement *, double value) { return (int)(value * 10) / 2; }
+
+// A call names the callback's type: one taken from its arguments would call a double callback
+// with an int as an int.
+template <class... Args>
+concept call_deduces_type = requires(ZanElement *element, Args... args) {
+    zan_ctl_call(element, "X", args...);
+};
+static_assert(!call_deduces_type<int> && !call_deduces_type<>);
 
 constexpr ZanCtlMethods throwing_methods = {
     .create = create_throwing, .setattr = setattr_throwing, .getattr = getattr_throwing};
@@ -113,10 +124,16 @@ TEST_F(ZanCtlClassTest, RecordLivesWithItsElementAndIsNotInherited) {
 
 TEST_F(ZanCtlClassTest, ApplicationFunctionsNamedByAttributes) {
     ZanElement *element = zan_label_new("x");
-    EXPECT_EQ(zan_ctl_call(element, "ANSWER_CB", 1, "abc"), ZAN_CB_DEFAULT);
+    EXPECT_EQ(zan_ctl_call<AnsweringFn>(element, "ANSWER_CB", 1, "abc"), ZAN_CB_DEFAULT);
     zan_function_set("answer", zan_callback(callback_answering));
     zan_attr_set(element, "ANSWER_CB", "answer");
     EXPECT_EQ(zan_ctl_function_get(element, "ANSWER_CB"), zan_callback(callback_answering));
-    EXPECT_EQ(zan_ctl_call(element, "ANSWER_CB", 2, "abc"), 5);
+    EXPECT_EQ(zan_ctl_call<AnsweringFn>(element, "ANSWER_CB", 2, "abc"), 5);
+    // The arguments are converted to the callback's parameters: an int and a float arrive as
+    // doubles.
+    zan_function_set("half", zan_callback(callback_halving));
+    zan_attr_set(element, "HALF_CB", "half");
+    EXPECT_EQ(zan_ctl_call<HalvingFn>(element, "HALF_CB", 3), 15);
+    EXPECT_EQ(zan_ctl_call<HalvingFn>(element, "HALF_CB", 0.5f), 2);
     zan_element_destroy(element);
 }

@@ -24,7 +24,7 @@ int dial_logged(ZanElement *, double value) {
 
 template <class Fn>
 Fn dial_function(const char *name) {
-    return zan_win_function_cast<Fn>(zan_function_get(name));
+    return zan_function_cast<Fn>(zan_function_get(name));
 }
 
 class ZanDialTest : public ZanControlsFixture {
@@ -32,9 +32,9 @@ class ZanDialTest : public ZanControlsFixture {
     void SetUp() override {
         ZanControlsFixture::SetUp();
         dial_log.clear();
-        zan_function_set("t_press", zan_win_callback(dial_logged<0>));
-        zan_function_set("t_move", zan_win_callback(dial_logged<1>));
-        zan_function_set("t_release", zan_win_callback(dial_logged<2>));
+        zan_function_set("t_press", zan_callback(dial_logged<0>));
+        zan_function_set("t_move", zan_callback(dial_logged<1>));
+        zan_function_set("t_release", zan_callback(dial_logged<2>));
     }
 
     ZanElement *shown(const char *type, const char *attributes = "") {

@@ -7,7 +7,10 @@
 #include "zan/controls/zan_glcanvas.h"
 
 #include <GL/gl.h>
+#include <functional>
+#include <iterator>
 #include <stdlib.h>
+#include <string.h>
 #include <string>
 
 namespace {
@@ -175,8 +178,9 @@ TEST_F(ZanGlTest, MapGivesAContextAndUnmapReleasesIt) {
     ASSERT_TRUE(IsWindow(shadow));
     EXPECT_FALSE(IsWindowVisible(shadow));
     EXPECT_EQ(WindowFromDC(data->device_context), shadow);
-    WNDPROC own = data->window_proc;
-    ASSERT_NE(own, nullptr);
+    // The toolkit's procedure, which the canvas window's class gives it.
+    auto own = (WNDPROC)GetClassLongPtrA(window, GCLP_WNDPROC);
+    EXPECT_NE((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC), own);
 
     zan_glcanvas_make_current(canvas);
     EXPECT_EQ(wglGetCurrentContext(), data->rendering_context);
@@ -421,6 +425,26 @@ void frame_draw(ZanElement *canvas, float red, float green, float blue, bool swa
     if (swap) zan_glcanvas_swap_buffers(canvas);
 }
 
+// A borderless canvas with that "BUFFER", alone in a shown dialog (in *dialog) of that size.
+ZanElement *gl_canvas_shown(const char *buffer, const char *size, ZanElement **dialog) {
+    ZanElement *canvas = zan_glcanvas_new(nullptr);
+    zan_attr_set(canvas, "BUFFER", buffer);
+    zan_attr_set(canvas, "BORDER", "NO");
+    *dialog = gl_dialog({canvas}, size);
+    return canvas;
+}
+
+// What a closing menu leaves: other pixels on the canvas window, and a paint to mend them.
+void gl_overdraw_and_paint(ZanElement *canvas) {
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    HDC dc = GetDC(window);
+    RECT client = client_of(canvas);
+    FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    ReleaseDC(window, dc);
+    InvalidateRect(window, nullptr, TRUE);
+    UpdateWindow(window);
+}
+
 // The window's pixels and the screen's at the corners and the centre of the client area.
 void expect_shown(ZanElement *canvas, GvColor color) {
     RECT client = client_of(canvas);
@@ -472,10 +496,8 @@ TEST_F(ZanGlTest, FirstFrameIsShownOnTheWindowAndTheScreen) {
 TEST_F(ZanGlTest, FramesFollowTheWindowsSize) {
     for (const char *buffer : {"DOUBLE", "SINGLE"}) {
         SCOPED_TRACE(buffer);
-        ZanElement *canvas = zan_glcanvas_new(nullptr);
-        zan_attr_set(canvas, "BUFFER", buffer);
-        zan_attr_set(canvas, "BORDER", "NO");
-        ZanElement *dialog = gl_dialog({canvas}, "100x80");
+        ZanElement *dialog;
+        ZanElement *canvas = gl_canvas_shown(buffer, "100x80", &dialog);
         HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
         frame_draw(canvas, 1, 0, 0);
         expect_shown(canvas, gv_color_encode(255, 0, 0));
@@ -497,8 +519,8 @@ TEST_F(ZanGlTest, FramesFollowTheWindowsSize) {
 // the one the repaint callback presented; a single-buffered canvas shows what it drew, a
 // double-buffered one nothing that it did not present.
 TEST_F(ZanGlTest, PaintsPutTheFrameBack) {
-    zan_function_set("gl_paint_green", zan_win_callback(paint_green));
-    zan_function_set("gl_paint_green_shown", zan_win_callback(paint_green_shown));
+    zan_function_set("gl_paint_green", zan_callback(paint_green));
+    zan_function_set("gl_paint_green_shown", zan_callback(paint_green_shown));
     struct Case {
         const char *buffer, *action;
         GvColor shown;
@@ -508,22 +530,173 @@ TEST_F(ZanGlTest, PaintsPutTheFrameBack) {
                           Case{"DOUBLE", "gl_paint_green_shown", green},
                           Case{"SINGLE", "gl_paint_green", green}}) {
         SCOPED_TRACE(testing::Message() << c.buffer << " " << (c.action ? c.action : "-"));
-        ZanElement *canvas = zan_glcanvas_new(nullptr);
-        zan_attr_set(canvas, "BUFFER", c.buffer);
-        zan_attr_set(canvas, "BORDER", "NO");
-        ZanElement *dialog = gl_dialog({canvas}, "90x70");
+        ZanElement *dialog;
+        ZanElement *canvas = gl_canvas_shown(c.buffer, "90x70", &dialog);
         frame_draw(canvas, 1, 0, 0);
         expect_shown(canvas, red);
         zan_attr_set(canvas, "ACTION", c.action);
-        // What a closing menu leaves: other pixels on the window, and a paint to mend them.
-        HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
-        HDC dc = GetDC(window);
-        RECT client = client_of(canvas);
-        FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-        ReleaseDC(window, dc);
-        InvalidateRect(window, nullptr, TRUE);
-        UpdateWindow(window);
+        gl_overdraw_and_paint(canvas);
         expect_shown(canvas, c.shown);
         zan_element_destroy(dialog);
     }
+}
+
+namespace {
+
+// An OpenGL function beyond 1.1, which only the current context hands out.
+template <class Fn>
+Fn gl_function(const char *name) {
+    auto function = zan_function_cast<Fn>(wglGetProcAddress(name));
+    EXPECT_NE(function, nullptr) << name;
+    return function;
+}
+
+GLint gl_integer(GLenum name) {
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+} // namespace
+
+// What a program sets for read-backs of its own (pack parameters, a pixel pack buffer, another
+// read framebuffer) neither sends the frame elsewhere nor lets it write past its buffer, and
+// the program finds it as it left it.
+TEST_F(ZanGlTest, PresentIgnoresTheProgramsReadState) {
+    ZanElement *dialog;
+    ZanElement *canvas = gl_canvas_shown("DOUBLE", "60x40", &dialog);
+    ZanGlData *data = gl_data(canvas);
+    RECT client = client_of(canvas);
+    const GLint width = client.right, height = client.bottom;
+    zan_glcanvas_make_current(canvas);
+    auto bind_buffer = gl_function<PFNGLBINDBUFFERPROC>("glBindBuffer");
+    auto bind_framebuffer = gl_function<PFNGLBINDFRAMEBUFFERPROC>("glBindFramebuffer");
+    ASSERT_TRUE(bind_buffer && bind_framebuffer);
+    GLuint pack_buffer = 0, framebuffer = 0;
+    gl_function<PFNGLGENBUFFERSPROC>("glGenBuffers")(1, &pack_buffer);
+    bind_buffer(GL_PIXEL_PACK_BUFFER, pack_buffer);
+    gl_function<PFNGLBUFFERDATAPROC>("glBufferData")(GL_PIXEL_PACK_BUFFER, 1 << 16, nullptr,
+                                                     GL_STREAM_READ);
+    bind_buffer(GL_PIXEL_PACK_BUFFER, 0);
+    gl_function<PFNGLGENFRAMEBUFFERSPROC>("glGenFramebuffers")(1, &framebuffer);
+
+    struct Case {
+        const char *name;
+        GLenum query;
+        GLint value;
+        std::function<void(GLint)> set;
+    };
+    auto pack = [](GLenum name) { return [name](GLint v) { glPixelStorei(name, v); }; };
+    const Case cases[] = {
+        {"row length", GL_PACK_ROW_LENGTH, 2 * width, pack(GL_PACK_ROW_LENGTH)},
+        {"skip rows", GL_PACK_SKIP_ROWS, height, pack(GL_PACK_SKIP_ROWS)},
+        {"skip pixels", GL_PACK_SKIP_PIXELS, width / 2, pack(GL_PACK_SKIP_PIXELS)},
+        {"pack buffer", GL_PIXEL_PACK_BUFFER_BINDING, (GLint)pack_buffer,
+         [&](GLint v) { bind_buffer(GL_PIXEL_PACK_BUFFER, v); }},
+        {"read framebuffer", GL_READ_FRAMEBUFFER_BINDING, (GLint)framebuffer,
+         [&](GLint v) { bind_framebuffer(GL_READ_FRAMEBUFFER, v); }},
+    };
+    const float colors[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {0, 1, 1}};
+    for (size_t i = 0; i < std::size(cases); i++) {
+        const Case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        // Room behind the frame, marked: a read past its end lands there, not on the heap.
+        const size_t size = size_t(width) * height * 4, room = 4 * size;
+        data->frame.assign(room, 0xA5);
+        data->frame.resize(size);
+        const float *color = colors[i];
+        frame_draw(canvas, color[0], color[1], color[2], false);
+        c.set(c.value);
+        zan_glcanvas_swap_buffers(canvas);
+        EXPECT_EQ(gl_integer(c.query), c.value);
+        c.set(0);
+
+        ASSERT_EQ(data->frame.size(), size);
+        const unsigned char *frame = data->frame.data();
+        const unsigned char bgr[3] = {(unsigned char)(color[2] * 255),
+                                      (unsigned char)(color[1] * 255),
+                                      (unsigned char)(color[0] * 255)};
+        size_t wrong = 0, past = 0;
+        for (size_t p = 0; p < size; p += 4)
+            wrong += memcmp(frame + p, bgr, 3) != 0;
+        for (size_t b = size; b < room; b++)
+            past += frame[b] != 0xA5;
+        EXPECT_EQ(wrong, 0u) << "pixels of the frame not from the canvas";
+        EXPECT_EQ(past, 0u) << "bytes written past the frame";
+        expect_shown(canvas, gv_color_encode(bgr[2], bgr[1], bgr[0]));
+    }
+    gl_function<PFNGLDELETEBUFFERSPROC>("glDeleteBuffers")(1, &pack_buffer);
+    gl_function<PFNGLDELETEFRAMEBUFFERSPROC>("glDeleteFramebuffers")(1, &framebuffer);
+    zan_element_destroy(dialog);
+}
+
+// A frame too large to hold is dropped where the application and the window system call in;
+// the last one stays kept, and the next frame is shown.
+TEST_F(ZanGlTest, AFrameThatCannotBeHeldIsDropped) {
+    for (const char *buffer : {"DOUBLE", "SINGLE"}) {
+        SCOPED_TRACE(buffer);
+        ZanElement *dialog;
+        ZanElement *canvas = gl_canvas_shown(buffer, "50x40", &dialog);
+        ZanGlData *data = gl_data(canvas);
+        frame_draw(canvas, 1, 0, 0);
+        expect_shown(canvas, gv_color_encode(255, 0, 0));
+        frame_draw(canvas, 0, 0, 1, false);
+        // As if the hidden window were 2^30 pixels square: no allocator holds 2^62 bytes.
+        const int width = data->shadow_width, height = data->shadow_height;
+        data->shadow_width = data->shadow_height = 1 << 30;
+        // A double-buffered canvas presents when swapped, a single-buffered one when painted:
+        // the paint puts the kept frame back.
+        if (!data->single_buffered)
+            zan_glcanvas_swap_buffers(canvas);
+        else
+            gl_overdraw_and_paint(canvas);
+        data->shadow_width = width;
+        data->shadow_height = height;
+        EXPECT_EQ(data->frame_width, width);
+        EXPECT_EQ(data->frame.size(), size_t(width) * height * 4);
+        expect_shown(canvas, gv_color_encode(255, 0, 0));
+        frame_draw(canvas, 0, 1, 0);
+        expect_shown(canvas, gv_color_encode(0, 255, 0));
+        zan_element_destroy(dialog);
+    }
+}
+
+namespace {
+
+int paints;
+int paint_count(ZanElement *) {
+    paints++;
+    return ZAN_CB_DEFAULT;
+}
+
+WNDPROC below_later;
+LRESULT CALLBACK later_subclass(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return CallWindowProcA(below_later, window, message, w, l);
+}
+
+} // namespace
+
+// A subclass the program puts over the canvas window after the GL canvas took it over stays
+// when the canvas is unmapped, and the canvas's messages still reach the toolkit's procedure
+// through it, also after it leaves again.
+TEST_F(ZanGlTest, UnmapKeepsTheChainUnderALaterSubclass) {
+    zan_function_set("gl_paint_count", zan_callback(paint_count));
+    ZanElement *canvas = zan_glcanvas_new("gl_paint_count");
+    zan_attr_set(canvas, "BUFFER", "DOUBLE");
+    ZanElement *dialog = gl_dialog({canvas});
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    auto painted = [window] {
+        int before = paints;
+        InvalidateRect(window, nullptr, FALSE);
+        UpdateWindow(window);
+        return paints - before;
+    };
+    below_later = (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)later_subclass);
+    EXPECT_EQ(painted(), 1);
+    zan_method_unmap(canvas);
+    EXPECT_EQ((WNDPROC)GetWindowLongPtrA(window, GWLP_WNDPROC), later_subclass);
+    EXPECT_EQ(painted(), 1);
+    SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)below_later);
+    EXPECT_EQ(painted(), 1);
+    zan_element_destroy(dialog);
 }

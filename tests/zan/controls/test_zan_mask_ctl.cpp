@@ -28,8 +28,8 @@ class ZanMaskTest : public ZanControlsFixture {
     void SetUp() override {
         ZanControlsFixture::SetUp();
         calls.clear();
-        zan_function_set("app_action", zan_win_callback(app_action));
-        zan_function_set("matched", zan_win_callback(matched));
+        zan_function_set("app_action", zan_callback(app_action));
+        zan_function_set("matched", zan_callback(matched));
         text = zan_text_new(nullptr);
         zan_attr_set(text, "SIZE", "200x");
         dialog = zan_dialog_new(zan_vbox_new(text, nullptr));
@@ -152,7 +152,7 @@ TEST_F(ZanMaskTest, AutofillInsertsAtTheCaret) {
 
 TEST_F(ZanMaskTest, CaselessAndChecks) {
     ASSERT_EQ(zan_mask_set(text, "abc", 0, 1), 1);
-    auto action = zan_win_function_cast<int (*)(ZanElement *, int, const char *)>(
+    auto action = zan_function_cast<int (*)(ZanElement *, int, const char *)>(
         zan_function_get("zanmaskACTION"));
     EXPECT_EQ(action(text, 'B', "AB"), ZAN_CB_DEFAULT);
     EXPECT_EQ(action(text, 'X', "ABX"), ZAN_CB_REFUSE);

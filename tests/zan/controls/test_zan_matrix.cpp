@@ -32,8 +32,8 @@ class ZanMatrixTest : public ZanControlsFixture {
     void SetUp() override {
         ZanControlsFixture::SetUp();
         matrix_log.clear();
-        zan_function_set("t_scroll", zan_win_callback(scroll_logged));
-        zan_function_set("t_value", zan_win_callback(value_of));
+        zan_function_set("t_scroll", zan_callback(scroll_logged));
+        zan_function_set("t_value", zan_callback(value_of));
     }
 
     // A matrix with the attributes, shown in a dialog.
@@ -97,7 +97,7 @@ TEST_F(ZanMatrixTest, CreationRoutesTheCallbacksThroughTheMatrix) {
     EXPECT_STREQ(zan_env_get(data->drop_list, "DROPDOWN"), "YES");
     EXPECT_STREQ(zan_env_get(data->drop_list, "K_ANY"), "zan_matrix_drop_tecla");
     for (ZanElement *editor : {data->edit_text, data->drop_list}) {
-        EXPECT_EQ(zan_win_pointer_attr<ZanElement *>(zan_env_get(editor, "MATRIX_HANDLE")), matrix);
+        EXPECT_EQ(zan_pointer_attr<ZanElement *>(zan_env_get(editor, "MATRIX_HANDLE")), matrix);
         EXPECT_STREQ(zan_env_get(editor, "KILLFOCUS_CB"), "zan_matrix_edit_killfocus");
     }
     EXPECT_EQ(data->editor, data->edit_text);

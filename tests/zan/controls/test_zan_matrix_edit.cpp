@@ -187,8 +187,8 @@ int dropselect_cb(ZanElement *, int l, int c, ZanElement *, const char *text, in
 
 TEST_F(ZanMatrixEditTest, DropList) {
     dropped.clear();
-    zan_function_set("t_drop", zan_win_callback(drop_cb));
-    zan_function_set("t_dropselect", zan_win_callback(dropselect_cb));
+    zan_function_set("t_drop", zan_callback(drop_cb));
+    zan_function_set("t_dropselect", zan_callback(dropselect_cb));
     shown(2, 2, {{"DROP_CB", "t_drop"}, {"DROPSELECT_CB", "t_dropselect"}});
     zan_attr_set(matrix, "EDIT_MODE", "YES");
     ASSERT_EQ(data->editor, data->drop_list);
@@ -229,7 +229,7 @@ int field_cb(ZanElement *, ZanElement **editor, int l, int c) {
 
 TEST_F(ZanMatrixEditTest, EditorFromFieldCallback) {
     field_editor = zan_text_new(nullptr);
-    zan_function_set("t_field", zan_win_callback(field_cb));
+    zan_function_set("t_field", zan_callback(field_cb));
     shown(2, 2, {{"FIELD_CB", "t_field"}});
     zan_attr_set(matrix, "EDIT_MODE", "YES");
     EXPECT_EQ(data->editor, data->edit_text); // refused for line 1
@@ -238,8 +238,7 @@ TEST_F(ZanMatrixEditTest, EditorFromFieldCallback) {
     zan_attr_set(matrix, "EDIT_MODE", "YES");
     ASSERT_EQ(data->editor, field_editor);
     ASSERT_NE(zan_element_handle_get(field_editor), nullptr);
-    EXPECT_EQ(zan_win_pointer_attr<ZanElement *>(zan_env_get(field_editor, "MATRIX_HANDLE")),
-              matrix);
+    EXPECT_EQ(zan_pointer_attr<ZanElement *>(zan_env_get(field_editor, "MATRIX_HANDLE")), matrix);
     EXPECT_STREQ(zan_env_get(field_editor, "ZAN_MATRIX_KEY_CB"), "zan_matrix_textcb");
     EXPECT_EQ(editor_value(), "b2");
     int x, y, w, h;
@@ -268,8 +267,8 @@ int value_edit_cb(ZanElement *, int l, int c, const char *text) {
 
 TEST_F(ZanMatrixEditTest, ValueCallbacks) {
     edits.clear();
-    zan_function_set("t_value", zan_win_callback(value_cb));
-    zan_function_set("t_value_edit", zan_win_callback(value_edit_cb));
+    zan_function_set("t_value", zan_callback(value_cb));
+    zan_function_set("t_value_edit", zan_callback(value_edit_cb));
     shown(2, 2, {{"VALUE_CB", "t_value"}, {"VALUE_EDIT_CB", "t_value_edit"}});
     EXPECT_EQ(get("2:1"), "v2:1");
     zan_attr_set(matrix, "2:1", "set");

@@ -38,7 +38,7 @@ ZanSboxData *sbox_data(ZanElement *sbox) {
 
 template <class Fn>
 Fn sbox_function(const char *name) {
-    return zan_win_function_cast<Fn>(zan_function_get(name));
+    return zan_function_cast<Fn>(zan_function_get(name));
 }
 
 void press(ZanElement *bar, int pressed) {

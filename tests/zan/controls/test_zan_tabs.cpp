@@ -20,7 +20,7 @@ ZanTabsData *tabs_data(ZanElement *tabs) {
 
 template <class Fn>
 Fn tabs_function(const char *name) {
-    return zan_win_function_cast<Fn>(zan_function_get(name));
+    return zan_function_cast<Fn>(zan_function_get(name));
 }
 
 int key(ZanElement *tabs, int code) {
@@ -56,7 +56,7 @@ class ZanTabsTest : public ZanControlsFixture {
         ZanControlsFixture::SetUp();
         change_log.clear();
         change_answer = ZAN_CB_DEFAULT;
-        zan_function_set("t_change", zan_win_callback(change_logged));
+        zan_function_set("t_change", zan_callback(change_logged));
     }
 
     // Pages of 120 x 60 with the titles; a title "" with a TABSIZE gives that text length.

@@ -35,12 +35,12 @@ void ZanTreeTest::SetUp() {
     tree_log.clear();
     tree_results.clear();
     zan_tree_ctrl_mode = zan_tree_shift_mode = 0;
-    zan_function_set("t_selection", zan_win_callback(t_selection));
-    zan_function_set("t_open", zan_win_callback(t_open));
-    zan_function_set("t_close", zan_win_callback(t_close));
-    zan_function_set("t_execute", zan_win_callback(t_execute));
-    zan_function_set("t_rename", zan_win_callback(t_rename));
-    zan_function_set("t_right", zan_win_callback(t_right));
+    zan_function_set("t_selection", zan_callback(t_selection));
+    zan_function_set("t_open", zan_callback(t_open));
+    zan_function_set("t_close", zan_callback(t_close));
+    zan_function_set("t_execute", zan_callback(t_execute));
+    zan_function_set("t_rename", zan_callback(t_rename));
+    zan_function_set("t_right", zan_callback(t_right));
 }
 
 void ZanTreeTest::callbacks_set(ZanElement *tree) {
@@ -87,11 +87,11 @@ std::string tree_marks(ZanElement *tree) {
 }
 
 int tree_key(ZanElement *tree, const char *key_name) {
-    return zan_win_function_cast<int (*)(ZanElement *, int)>(zan_function_get("zan_tree_key"))(
+    return zan_function_cast<int (*)(ZanElement *, int)>(zan_function_get("zan_tree_key"))(
         tree, zan_key_code(key_name));
 }
 
 void tree_press(ZanElement *tree, int button, int x, int y, const char *status) {
-    zan_win_function_cast<int (*)(ZanElement *, int, int, int, int, const char *)>(
+    zan_function_cast<int (*)(ZanElement *, int, int, int, int, const char *)>(
         zan_function_get("zan_tree_button"))(tree, button, 1, x, y, status);
 }

@@ -175,7 +175,7 @@ TEST_F(ZanTreeInputTest, KeysMoveMarkAndToggle) {
 }
 
 TEST_F(ZanTreeInputTest, TheApplicationsKeyHandlerComesFirst) {
-    zan_function_set("t_keys", zan_win_callback(t_keys));
+    zan_function_set("t_keys", zan_callback(t_keys));
     ZanElement *tree = tree_build({"L a", "L b"});
     zan_attr_set(tree, "K_ANY", "t_keys");
     EXPECT_EQ(tree_key(tree, "K_DOWN"), ZAN_CB_REFUSE);

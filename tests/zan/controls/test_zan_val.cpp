@@ -32,9 +32,9 @@ class ZanValTest : public ZanControlsFixture {
     void SetUp() override {
         ZanControlsFixture::SetUp();
         val_log.clear();
-        zan_function_set("t_press", zan_win_callback(val_logged<0>));
-        zan_function_set("t_move", zan_win_callback(val_logged<1>));
-        zan_function_set("t_release", zan_win_callback(val_logged<2>));
+        zan_function_set("t_press", zan_callback(val_logged<0>));
+        zan_function_set("t_move", zan_callback(val_logged<1>));
+        zan_function_set("t_release", zan_callback(val_logged<2>));
     }
 
     // A shown valuator with the callbacks and attributes (set before mapping unless after).
@@ -265,15 +265,15 @@ TEST_F(ZanValTest, FocusFollowsTheWindow) {
     SetFocus(nullptr);
     EXPECT_EQ(data(val)->focus, 0);
     zan_attr_set(val, "ACTIVE", "NO");
-    auto getfocus = zan_win_function_cast<int (*)(ZanElement *)>(
-        zan_function_get("zanvaluator_getfocus"));
+    auto getfocus =
+        zan_function_cast<int (*)(ZanElement *)>(zan_function_get("zanvaluator_getfocus"));
     EXPECT_EQ(getfocus(val), ZAN_CB_REFUSE);
     EXPECT_EQ(data(val)->focus, 0);
 }
 
 TEST_F(ZanValTest, ShiftedKeysAreIgnored) {
     ZanElement *val = shown("HORIZONTAL", "", "VALUE=0.5");
-    auto keypress = zan_win_function_cast<int (*)(ZanElement *, int, int)>(
+    auto keypress = zan_function_cast<int (*)(ZanElement *, int, int)>(
         zan_function_get("zanvaluator_keypress"));
     for (int code : {456, 461, 457, 462, 371, 372, 375, 373}) // K_sHOME ... K_cEND
         EXPECT_EQ(keypress(val, code, 1), ZAN_CB_DEFAULT);

@@ -62,13 +62,13 @@ class ZanMatrixTest : public ZanControlsFixture {
     void SetUp() override {
         ZanControlsFixture::SetUp();
         zan_matrix_log = ZanMatrixLog{};
-        zan_function_set("t_enter", zan_win_callback(zan_matrix_t_enter));
-        zan_function_set("t_leave", zan_win_callback(zan_matrix_t_leave));
-        zan_function_set("t_edition", zan_win_callback(zan_matrix_t_edition));
-        zan_function_set("t_click", zan_win_callback(zan_matrix_t_click));
-        zan_function_set("t_action", zan_win_callback(zan_matrix_t_action));
-        zan_function_set("t_killfocus", zan_win_callback(zan_matrix_t_killfocus));
-        zan_function_set("t_keypress", zan_win_callback(zan_matrix_t_keypress));
+        zan_function_set("t_enter", zan_callback(zan_matrix_t_enter));
+        zan_function_set("t_leave", zan_callback(zan_matrix_t_leave));
+        zan_function_set("t_edition", zan_callback(zan_matrix_t_edition));
+        zan_function_set("t_click", zan_callback(zan_matrix_t_click));
+        zan_function_set("t_action", zan_callback(zan_matrix_t_action));
+        zan_function_set("t_killfocus", zan_callback(zan_matrix_t_killfocus));
+        zan_function_set("t_keypress", zan_callback(zan_matrix_t_keypress));
     }
     void TearDown() override {
         if (dialog) zan_element_hide(dialog);

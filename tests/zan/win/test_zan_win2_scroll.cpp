@@ -28,7 +28,7 @@ class ZanWinScrollTest : public ZanWinTest {
     void SetUp() override {
         ZanWinTest::SetUp();
         zan_test_scrolls.clear();
-        zan_function_set("scroll", zan_win_callback(zan_test_scroll));
+        zan_function_set("scroll", zan_callback(zan_test_scroll));
     }
     // A shown dialog around one canvas that has the given bar attribute.
     ZanElement *canvas_with(const char *name, const char *value) {
@@ -250,7 +250,7 @@ TEST_F(ZanWinScrollTest, WheelDragsTheVerticalBarByATenthOfAPage) {
         }
     }
     // A canvas that takes the wheel itself keeps its bar where it is.
-    zan_function_set("wheel", zan_win_callback(zan_test_wheel));
+    zan_function_set("wheel", zan_callback(zan_test_wheel));
     zan_attr_set(canvas, "WHEEL_CB", "wheel");
     SetScrollPos(window(canvas), SB_VERT, 15000, TRUE);
     zan_test_scrolls.clear();
@@ -317,7 +317,7 @@ static std::vector<COLORREF> zan_test_bar_pixels(HWND window, LONG object) {
 // not repainted for it.
 TEST_F(ZanWinScrollTest, ABarSetIsPaintedWithTheNextPaint) {
     ZanElement *canvas = canvas_with("SCROLLBAR", "YES");
-    zan_function_set("paint", zan_win_callback(zan_test_paint));
+    zan_function_set("paint", zan_callback(zan_test_paint));
     zan_attr_set(canvas, "ACTION", "paint");
     UpdateWindow(window(canvas));
     zan_test_pump();

@@ -56,11 +56,11 @@ class ZanWinSubclassTest : public ZanWinTest {
         ZanWinTest::SetUp();
         calls.clear();
         action_result = ZAN_CB_DEFAULT;
-        zan_function_set("edit", zan_win_callback(edit_action));
-        zan_function_set("getfocus", zan_win_callback(focus_gained));
-        zan_function_set("killfocus", zan_win_callback(focus_lost));
-        zan_function_set("mask", zan_win_callback(mask_cb));
-        zan_function_set("buttons", zan_win_callback(button_cb));
+        zan_function_set("edit", zan_callback(edit_action));
+        zan_function_set("getfocus", zan_callback(focus_gained));
+        zan_function_set("killfocus", zan_callback(focus_lost));
+        zan_function_set("mask", zan_callback(mask_cb));
+        zan_function_set("buttons", zan_callback(button_cb));
         ZanElement *text = zan_test_named("text", zan_text_new(nullptr));
         zan_attr_set(text, "VALUE", "abc");
         zan_attr_set(text, "SIZE", "80x");

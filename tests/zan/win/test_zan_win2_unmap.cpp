@@ -275,7 +275,7 @@ static HWND zan_test_tracked() {
 // A canvas destroyed under the mouse never hears the mouse leave; the next canvas must still
 // hear it enter.
 TEST_F(ZanWinTest, UnmappedCanvasUnderTheMouseIsNoLongerTracked) {
-    zan_function_set("zan-test-enter", zan_win_callback(zan_test_enter));
+    zan_function_set("zan-test-enter", zan_callback(zan_test_enter));
     zan_test_entered = 0;
     ZanElement *dialogs[2], *canvases[2];
     for (int i = 0; i < 2; i++) {

@@ -251,8 +251,8 @@ TEST_F(ZanWinTest, FontsComeFromTheirNamesAndAreShared) {
     zan_element_map(dialog);
     EXPECT_STREQ(zan_env_get(a, "FONT"), "Times New Roman:BOLD:12");
     EXPECT_STREQ(zan_attr_get(a, "WINFONT"), "Times New Roman:BOLD:12");
-    HFONT font_a = zan_win_pointer_attr<HFONT>(zan_env_get(a, "HFONT"));
-    EXPECT_EQ(font_a, zan_win_pointer_attr<HFONT>(zan_env_get(b, "HFONT")));
+    HFONT font_a = zan_pointer_attr<HFONT>(zan_env_get(a, "HFONT"));
+    EXPECT_EQ(font_a, zan_pointer_attr<HFONT>(zan_env_get(b, "HFONT")));
     EXPECT_EQ((HFONT)SendMessageA(static_cast<HWND>(a->native_handle), WM_GETFONT, 0, 0), font_a);
     HDC screen = GetDC(nullptr);
     int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -266,8 +266,7 @@ TEST_F(ZanWinTest, FontsComeFromTheirNamesAndAreShared) {
                  {d, "Arial", 10, FW_BOLD, 1}};
     for (const auto &k : cases) {
         LOGFONTA font = {};
-        GetObjectA(zan_win_pointer_attr<HFONT>(zan_env_get(k.element, "HFONT")), sizeof font,
-                   &font);
+        GetObjectA(zan_pointer_attr<HFONT>(zan_env_get(k.element, "HFONT")), sizeof font, &font);
         EXPECT_STREQ(font.lfFaceName, k.face);
         EXPECT_EQ(font.lfHeight, -MulDiv(k.points, dpi, 72)) << k.face;
         EXPECT_EQ(font.lfWeight, k.weight) << k.face;

@@ -146,7 +146,7 @@ static int zan_test_refuse_show(ZanElement *, int state) {
 
 TEST_F(ZanWinTest, ShowCallbackClosingKeepsTheDialogHidden) {
     ZanElement *dialog = zan_test_small_dialog("refused");
-    zan_function_set("refuse_show", zan_win_callback(zan_test_refuse_show));
+    zan_function_set("refuse_show", zan_callback(zan_test_refuse_show));
     zan_attr_set(dialog, "SHOW_CB", "refuse_show");
     EXPECT_EQ(zan_dialog_show(dialog), 1);
     EXPECT_FALSE(IsWindowVisible(static_cast<HWND>(dialog->native_handle)));

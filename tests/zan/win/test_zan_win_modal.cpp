@@ -36,8 +36,8 @@ class ZanWinModalTest : public ZanWinTest {
     void SetUp() override {
         ZanWinTest::SetUp();
         zan_test_calls.clear();
-        zan_function_set("open_nested", zan_win_callback(zan_test_open_nested));
-        zan_function_set("close_action", zan_win_callback(zan_test_close_action));
+        zan_function_set("open_nested", zan_callback(zan_test_open_nested));
+        zan_function_set("close_action", zan_callback(zan_test_close_action));
         a = zan_test_dialog("A", zan_label_new("a"));
         b = zan_test_dialog("B", zan_label_new("b"));
         c = zan_test_dialog("C", zan_test_named("c_button", zan_button_new("nest", "open_nested")));
@@ -128,7 +128,7 @@ class ZanWinDefaultButtons : public ZanWinTest,
 
 TEST_P(ZanWinDefaultButtons, EnterAndEscPressTheirButtons) {
     zan_test_calls.clear();
-    zan_function_set("close_action", zan_win_callback(zan_test_close_action));
+    zan_function_set("close_action", zan_callback(zan_test_close_action));
     ZanElement *text = zan_text_new(nullptr);
     ZanElement *dialog = zan_dialog_new(
         zan_vbox_new(text, zan_test_named("ok", zan_button_new("OK", "close_action")),
@@ -154,7 +154,7 @@ TEST_F(ZanWinTest, EnterNamingAToggleDoesNothing) {
     ZanElement *toggle = zan_test_named("toggle", zan_toggle_new("t", "close_action"));
     ZanElement *dialog = zan_dialog_new(zan_vbox_new(zan_label_new("x"), toggle, nullptr));
     zan_attr_set(dialog, "DEFAULTENTER", "toggle");
-    zan_function_set("close_action", zan_win_callback(zan_test_close_action));
+    zan_function_set("close_action", zan_callback(zan_test_close_action));
     ZanRobot robot(
         {[&] { return dialog->native_handle && IsWindowVisible(zan_test_hwnd(dialog)); },
          zan_robot_do([&] { zan_test_key(zan_test_hwnd(dialog), VK_RETURN); }), zan_robot_wait(100),
@@ -222,7 +222,7 @@ class ZanWinKeyTest : public ZanWinTest {
         ZanWinTest::SetUp();
         zan_test_key_log.clear();
         zan_test_key_result = ZAN_CB_DEFAULT;
-        zan_function_set("key", zan_win_callback(zan_test_key_cb));
+        zan_function_set("key", zan_callback(zan_test_key_cb));
         text = zan_test_named("text", zan_text_new(nullptr));
         box = zan_vbox_new(text, nullptr);
         dialog = zan_dialog_new(box);

@@ -39,10 +39,10 @@ class ZanWinProcTest : public ZanWinTest {
         ZanWinTest::SetUp();
         zan_test_calls.clear();
         zan_test_result = ZAN_CB_DEFAULT;
-        zan_function_set("button_action", zan_win_callback(zan_test_action));
-        zan_function_set("radio_action", zan_win_callback(zan_test_state_action));
-        zan_function_set("item_action", zan_win_callback(zan_test_state_action));
-        zan_function_set("list_action", zan_win_callback(zan_test_list_action));
+        zan_function_set("button_action", zan_callback(zan_test_action));
+        zan_function_set("radio_action", zan_callback(zan_test_state_action));
+        zan_function_set("item_action", zan_callback(zan_test_state_action));
+        zan_function_set("list_action", zan_callback(zan_test_list_action));
         dialog = zan_test_every_type_dialog();
         ASSERT_EQ(zan_dialog_show(dialog), 0);
     }
@@ -75,7 +75,7 @@ static int zan_test_close(ZanElement *) {
 }
 
 TEST_F(ZanWinProcTest, CloseCallbackRefusesOrLetsTheDialogClose) {
-    zan_function_set("close", zan_win_callback(zan_test_close));
+    zan_function_set("close", zan_callback(zan_test_close));
     zan_attr_set(dialog, "CLOSE_CB", "close");
     zan_test_close_result = ZAN_CB_REFUSE;
     SendMessageA(dialog_window(), WM_SYSCOMMAND, SC_CLOSE, 0);
@@ -108,7 +108,7 @@ TEST_F(ZanWinProcTest, SingleChoiceListReportsTheItemLeftThenTheItemChosen) {
 
 TEST_F(ZanWinTest, MultipleChoiceListReportsEachChangedItemInOrder) {
     zan_test_calls.clear();
-    zan_function_set("list_action", zan_win_callback(zan_test_list_action));
+    zan_function_set("list_action", zan_callback(zan_test_list_action));
     ZanElement *list = zan_list_new("list_action");
     zan_attr_set(list, "MULTIPLE", "YES");
     for (const char *name : {"1", "2", "3"}) zan_attr_set(list, name, name);
@@ -151,7 +151,7 @@ static int zan_test_wheel(ZanElement *, float turn, int, int, char *) {
 }
 
 static int zan_test_paint(ZanElement *canvas, double x, double y) {
-    HDC *dc = zan_win_pointer_attr<HDC *>(zan_attr_get(canvas, "HDC_WMPAINT"));
+    HDC *dc = zan_pointer_attr<HDC *>(zan_attr_get(canvas, "HDC_WMPAINT"));
     zan_test_calls.push_back(std::string("paint ") + (dc && *dc ? "with dc " : "") +
                              std::to_string((int)x) + std::to_string((int)y));
     return ZAN_CB_DEFAULT;
@@ -164,10 +164,10 @@ static int zan_test_resize(ZanElement *, int width, int height) {
 
 TEST_F(ZanWinProcTest, CanvasReportsMouseButtonsWheelPaintAndSize) {
     ZanElement *canvas = e("canvas");
-    zan_function_set("mouse", zan_win_callback(zan_test_button));
-    zan_function_set("wheel", zan_win_callback(zan_test_wheel));
-    zan_function_set("paint", zan_win_callback(zan_test_paint));
-    zan_function_set("resize", zan_win_callback(zan_test_resize));
+    zan_function_set("mouse", zan_callback(zan_test_button));
+    zan_function_set("wheel", zan_callback(zan_test_wheel));
+    zan_function_set("paint", zan_callback(zan_test_paint));
+    zan_function_set("resize", zan_callback(zan_test_resize));
     zan_attr_set(canvas, "BUTTON_CB", "mouse");
     zan_attr_set(canvas, "WHEEL_CB", "wheel");
     zan_attr_set(canvas, "ACTION", "paint");
@@ -220,7 +220,7 @@ static HDROP zan_test_drop_handle() {
 }
 
 TEST_F(ZanWinProcTest, DroppedFilesAreReportedWhileTheCallbackAsksForMore) {
-    zan_function_set("drop", zan_win_callback(zan_test_drop));
+    zan_function_set("drop", zan_callback(zan_test_drop));
     zan_attr_set(dialog, "DROPFILES_CB", "drop");
     zan_test_drop_result = ZAN_CB_DEFAULT;
     SendMessageA(dialog_window(), WM_DROPFILES, (WPARAM)zan_test_drop_handle(), 0);
@@ -254,7 +254,7 @@ static int zan_test_focus(ZanElement *element) {
 }
 
 TEST_F(ZanWinProcTest, FocusCallbacksKeepTheLastFocusedElementAlive) {
-    zan_function_set("focus", zan_win_callback(zan_test_focus));
+    zan_function_set("focus", zan_callback(zan_test_focus));
     zan_attr_set(e("text"), "GETFOCUS_CB", "focus");
     SetFocus(w("text"));
     EXPECT_EQ(zan_test_calls, std::vector<std::string>{"focus text"});
@@ -274,7 +274,7 @@ static int zan_test_tray(ZanElement *, int button, int pressed, int doubled) {
 }
 
 TEST_F(ZanWinProcTest, NotificationAreaClicksNameTheirButton) {
-    zan_function_set("tray", zan_win_callback(zan_test_tray));
+    zan_function_set("tray", zan_callback(zan_test_tray));
     zan_attr_set(dialog, "TRAYCLICK_CB", "tray");
     for (UINT message : {WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEMOVE})
         SendMessageA(dialog_window(), 1126, 1000, message);

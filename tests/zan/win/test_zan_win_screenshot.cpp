@@ -17,7 +17,7 @@ static int zan_test_draw(ZanElement *canvas, double, double) {
 }
 
 TEST_F(ZanWinTest, DialogWithEveryElementTypeIsCaptured) {
-    zan_function_set("draw", zan_win_callback(zan_test_draw));
+    zan_function_set("draw", zan_callback(zan_test_draw));
     ZanElement *dialog = zan_test_every_type_dialog();
     zan_attr_set(zan_handle_get("canvas"), "ACTION", "draw");
     zan_attr_set(zan_handle_get("list"), "VALUE", "2");
