@@ -219,7 +219,14 @@ TEST_F(ZanControlsFixture, GetColorKeepsFieldsBrowserAndSwatchInAgreement) {
                         ASSERT_NE(build, nullptr);
                         std::string path =
                             std::string(build) + "/tests/zan/controls/zan_getcolor_screenshot.bmp";
-                        EXPECT_TRUE(zan_test_bmp_write(path, rect)) << path;
+                        XScreen screen = zan_test_screenshot(path, rect);
+                        ASSERT_GT(screen.width, 0) << path;
+                        zan_test_expect_shown(screen, dialog_window());
+                        HWND swatch = window_of(context()->swatch);
+                        RECT client;
+                        GetClientRect(swatch, &client);
+                        EXPECT_EQ(screen.at_client(swatch, 40, client.bottom - 1 - 25),
+                                  (std::array<int, 3>{128, 128, 128}));
                         SetFocus(window_of(zan_handle_get("ZanGetColorOkButton")));
                         zan_test_key(window_of(zan_handle_get("ZanGetColorOkButton")), VK_ESCAPE);
                     })});

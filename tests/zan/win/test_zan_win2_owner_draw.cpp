@@ -365,5 +365,8 @@ TEST_F(ZanOwnerDrawTest, ShownDialogPaintsImageButtonsAndLabels) {
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/zan/win/zan_win2_owner_draw.bmp";
-    EXPECT_TRUE(zan_test_bmp_write(path, r)) << path;
+    XScreen screen = zan_test_screenshot(path, r);
+    ASSERT_GT(screen.width, 0) << path;
+    zan_test_expect_shown(screen, static_cast<HWND>(dialog->native_handle));
+    EXPECT_EQ(screen.at_client(control, released.x, released.y), (std::array<int, 3>{0, 255, 0}));
 }
