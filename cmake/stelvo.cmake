@@ -87,6 +87,15 @@ endfunction()
 # test that runs a GoogleTest program sets it as its SKIP_RETURN_CODE.
 set(STELVO_SKIP_CODE 77)
 
+# The entry of native test programs (tests/support/gtest_main.cpp), made by its first user.
+function(stelvo_gtest_main)
+  if(NOT TARGET stelvo_gtest_main)
+    add_library(stelvo_gtest_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/gtest_main.cpp)
+    stelvo_target(stelvo_gtest_main PORTABLE)
+    target_link_libraries(stelvo_gtest_main PUBLIC GTest::gtest)
+  endif()
+endfunction()
+
 # stelvo_test(<name> NATIVE|WINE SOURCES ... [DEPS ...] [TIMEOUT s] [ARGS ...])
 # A GoogleTest program run by ctest with the label "native" or "wine".
 # NATIVE tests run in the plain and in the sanitizer build. WINE tests run under wine64
@@ -97,11 +106,7 @@ function(stelvo_test name kind)
     set(A_TIMEOUT 300)
   endif()
   if(kind STREQUAL "NATIVE")
-    if(NOT TARGET stelvo_gtest_main)
-      add_library(stelvo_gtest_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/gtest_main.cpp)
-      stelvo_target(stelvo_gtest_main PORTABLE)
-      target_link_libraries(stelvo_gtest_main PUBLIC GTest::gtest)
-    endif()
+    stelvo_gtest_main()
     add_executable(${name} ${A_SOURCES})
     stelvo_target(${name} PORTABLE)
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock stelvo_gtest_main)
