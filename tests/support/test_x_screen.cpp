@@ -90,7 +90,7 @@ TEST(XScreen, AWindowIsShownOnlyWhereTheScreenHasItsPixels) {
     EXPECT_EQ(x_screen_differing(drawn, window), 0);
     EXPECT_EQ(x_screen_differing(XScreen{}, window), -1);
 
-    XScreen grabbed = x_screen_grab();
+    XScreen grabbed = x_screen_grab_showing(window);
     ASSERT_GT(grabbed.width, 0) << "the X screen was not grabbed";
     EXPECT_EQ(x_screen_differing(grabbed, window), 0);
     EXPECT_EQ(x_screen_count_of(grabbed, RECT{30, 20, 90, 60}, {200, 120, 40}), 60 * 40);

@@ -129,6 +129,20 @@ inline int x_screen_differing(const XScreen &screen, HWND window) {
     return differing;
 }
 
+// The screen once it shows what the window drew: Wine hands a window's drawing to the X server
+// when its thread goes idle and the server shows it in its own time, so on a loaded machine a
+// grab may come first. The last grab when the window never shows (or an empty screen when the
+// grab fails).
+inline XScreen x_screen_grab_showing(HWND window) {
+    XScreen screen;
+    for (int tries = 0; tries < 40; tries++) {
+        if (tries) Sleep(100);
+        screen = x_screen_grab();
+        if (screen.width == 0 || x_screen_differing(screen, window) == 0) break;
+    }
+    return screen;
+}
+
 // A rectangle of the screen as a 24-bit BMP file (bottom-up BGR lines padded to 4 bytes), for
 // the pictures a run keeps; false when it could not be written, or when the rectangle does not
 // lie on the grabbed screen (a failed grab would otherwise give a black picture).

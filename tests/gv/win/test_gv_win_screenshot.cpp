@@ -77,8 +77,8 @@ TEST_F(GvWinTest, CanvasWithEveryPrimitiveIsCaptured) {
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/gv/win/gv_win_screenshot.bmp";
-    XScreen screen = zan_test_screenshot(path, client);
-    ASSERT_GT(screen.width, 0) << path;
+    XScreen screen = x_screen_grab_showing(hwnd);
+    ASSERT_TRUE(x_screen_bmp_write(path, screen, client)) << path;
 
     ASSERT_NE(offscreen(320, 240), nullptr);
     gv_test_every_primitive_draw();

@@ -174,12 +174,10 @@ TEST_F(ZanColorBrowserTest, Screenshot) {
     zan_attr_set(browser, "RGB", "40 160 90");
     zan_test_settle();
     HWND window = static_cast<HWND>(zan_element_handle_get(dialog));
-    RECT r;
-    GetWindowRect(window, &r);
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/zan/controls/zan_colorbrowser_screenshot.bmp";
-    XScreen screen = zan_test_screenshot(path, r);
+    XScreen screen = zan_test_screenshot(path, window);
     ASSERT_GT(screen.width, 0) << path;
     zan_test_expect_shown(screen, window);
     auto [red, green, blue] = screen.at_client(static_cast<HWND>(zan_element_handle_get(browser)),

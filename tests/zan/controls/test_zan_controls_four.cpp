@@ -86,7 +86,7 @@ struct Picture {
 bool captured(HWND window, const char *file, RECT *r, Picture *picture) {
     const char *build = getenv("STELVO_BUILD_DIR");
     std::string path = std::string(build ? build : ".") + "/tests/zan/controls/" + file;
-    return GetWindowRect(window, r) && zan_test_screenshot(path, *r).width > 0 &&
+    return GetWindowRect(window, r) && zan_test_screenshot(path, window).width > 0 &&
            picture->read(path);
 }
 

@@ -213,13 +213,11 @@ TEST_F(ZanControlsFixture, GetColorKeepsFieldsBrowserAndSwatchInAgreement) {
     ZanRobot again({dialog_up(), zan_robot_do([&] {
                         shown = fields();
                         expect_agreement("second call");
-                        RECT rect;
-                        GetWindowRect(dialog_window(), &rect);
                         const char *build = getenv("STELVO_BUILD_DIR");
                         ASSERT_NE(build, nullptr);
                         std::string path =
                             std::string(build) + "/tests/zan/controls/zan_getcolor_screenshot.bmp";
-                        XScreen screen = zan_test_screenshot(path, rect);
+                        XScreen screen = zan_test_screenshot(path, dialog_window());
                         ASSERT_GT(screen.width, 0) << path;
                         zan_test_expect_shown(screen, dialog_window());
                         HWND swatch = window_of(context()->swatch);

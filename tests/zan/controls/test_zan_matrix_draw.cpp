@@ -305,7 +305,7 @@ TEST_F(ZanMatrixDrawTest, ScreenshotOfAScrolledAndMarkedMatrix) {
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/zan/controls/zan_matrix_screenshot.bmp";
-    XScreen screen = zan_test_screenshot(path, r);
+    XScreen screen = zan_test_screenshot(path, window);
     ASSERT_GT(screen.width, 0) << path;
     zan_test_expect_shown(screen, window);
     EXPECT_GT(x_screen_count_of(screen, r, {255, 240, 200}), 100);

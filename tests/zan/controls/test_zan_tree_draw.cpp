@@ -185,7 +185,7 @@ TEST_F(ZanTreeDrawTest, ScreenshotsCollapsedAndExpanded) {
         RECT r;
         GetWindowRect(window, &r);
         std::string path = std::string(build) + "/tests/zan/controls/" + picture + ".bmp";
-        XScreen screen = zan_test_screenshot(path, r);
+        XScreen screen = zan_test_screenshot(path, window);
         EXPECT_GT(screen.width, 0) << path;
         zan_test_expect_shown(screen, window);
         return x_screen_count_of(screen, r, {0, 0, 160});

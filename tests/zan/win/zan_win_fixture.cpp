@@ -205,9 +205,9 @@ BITMAPINFO zan_test_dib_info(int width, int height, int bits) {
     return info;
 }
 
-XScreen zan_test_screenshot(const std::string &path, const RECT &r) {
-    XScreen screen = x_screen_grab();
-    if (!x_screen_bmp_write(path, screen, r)) return {};
+XScreen zan_test_screenshot(const std::string &path, HWND window) {
+    XScreen screen = x_screen_grab_showing(window);
+    if (!x_screen_bmp_write(path, screen, window)) return {};
     return screen;
 }
 

@@ -55,10 +55,11 @@ void zan_test_key(HWND window, int virtual_key);
 ZanElement *zan_test_every_type_dialog();
 // Posts a click, so that what it starts (a modal loop) runs outside the robot's step.
 void zan_test_click_later(ZanElement *element);
-// Grabs the X screen and writes the rectangle as it shows it, a bottom-up 24-bit BMP file. The
-// screen grabbed; an empty one when the grab failed, the rectangle is not all on the screen or
-// the file could not be written.
-XScreen zan_test_screenshot(const std::string &path, const RECT &r);
+// Grabs the X screen once it shows the window (x_screen_grab_showing) and writes the window's
+// rectangle as the screen shows it, a bottom-up 24-bit BMP file. The screen grabbed; an empty
+// one when the grab failed, the window is not all on the screen or the file could not be
+// written.
+XScreen zan_test_screenshot(const std::string &path, HWND window);
 // Checks that the window on the grabbed screen shows what it drew, in more than a few colours:
 // neither a picture that never reached the screen nor a blank one passes.
 void zan_test_expect_shown(const XScreen &screen, HWND window);
