@@ -82,6 +82,20 @@ function(stelvo_executable name kind)
   endif()
 endfunction()
 
+# A test program in which a test skipped itself (GTEST_SKIP) and none failed exits with this
+# status (tests/support/gtest_status.h); ctest reports it as skipped, never as passed. Every
+# test that runs a GoogleTest program sets it as its SKIP_RETURN_CODE.
+set(STELVO_SKIP_CODE 77)
+
+# The entry of native test programs (tests/support/gtest_main.cpp), made by its first user.
+function(stelvo_gtest_main)
+  if(NOT TARGET stelvo_gtest_main)
+    add_library(stelvo_gtest_main OBJECT ${PROJECT_SOURCE_DIR}/tests/support/gtest_main.cpp)
+    stelvo_target(stelvo_gtest_main PORTABLE)
+    target_link_libraries(stelvo_gtest_main PUBLIC GTest::gtest)
+  endif()
+endfunction()
+
 # stelvo_test(<name> NATIVE|WINE SOURCES ... [DEPS ...] [TIMEOUT s] [ARGS ...])
 # A GoogleTest program run by ctest with the label "native" or "wine".
 # NATIVE tests run in the plain and in the sanitizer build. WINE tests run under wine64
@@ -92,11 +106,13 @@ function(stelvo_test name kind)
     set(A_TIMEOUT 300)
   endif()
   if(kind STREQUAL "NATIVE")
+    stelvo_gtest_main()
     add_executable(${name} ${A_SOURCES})
     stelvo_target(${name} PORTABLE)
-    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock stelvo_gtest_main)
     add_test(NAME ${name} COMMAND ${name} ${A_ARGS})
     set_tests_properties(${name} PROPERTIES LABELS native TIMEOUT ${A_TIMEOUT}
+      SKIP_RETURN_CODE ${STELVO_SKIP_CODE}
       ENVIRONMENT "STELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};ASAN_OPTIONS=detect_leaks=1:abort_on_error=0;UBSAN_OPTIONS=print_stacktrace=1")
   elseif(kind STREQUAL "WINE")
     if(NOT STELVO_WIN32)
@@ -110,7 +126,7 @@ function(stelvo_test name kind)
     # One desktop for all: Wine tests take turns on it, so focus, modal loops and
     # screenshots of one test never meet another's windows.
     set_tests_properties(${name} PROPERTIES LABELS wine TIMEOUT ${A_TIMEOUT} FIXTURES_REQUIRED wine
-      RESOURCE_LOCK wine_desktop
+      RESOURCE_LOCK wine_desktop SKIP_RETURN_CODE ${STELVO_SKIP_CODE}
       ENVIRONMENT "STELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR};STELVO_BUILD_DIR=${PROJECT_BINARY_DIR}")
   else()
     message(FATAL_ERROR "stelvo_test: kind must be NATIVE or WINE")

@@ -10,18 +10,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$root/build"
-targets=(stelvo virtualcam virtualcam_register)
-if [ -n "${STELVO_CLIP:-}" ]; then
-  # Refused before anything is installed or built: a missing file is a mistyped name.
-  if [ ! -f "$STELVO_CLIP" ]; then
-    echo "start: STELVO_CLIP names no file: $STELVO_CLIP (unset it for the target clip)" >&2
-    exit 2
-  fi
-  clip="$(realpath "$STELVO_CLIP")"
-else
-  clip="$build/demo/target.tif"
-  targets+=(demo_clip)
-fi
+source "$root/scripts/start-clip"
+start_clip "$build"
+targets=(stelvo virtualcam virtualcam_register "${clip_targets[@]}")
 "$root/scripts/setup.sh"
 
 export WINEPREFIX="$build/wineprefix"

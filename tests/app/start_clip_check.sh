@@ -1,6 +1,7 @@
 #!/bin/bash
-# scripts/start.sh refuses a STELVO_CLIP that names no file, at once (before it installs,
-# builds or starts anything) and without making anything at that name.
+# The clip check of scripts/start.sh (scripts/start-clip, which start.sh runs before it
+# installs, builds or starts anything) refuses a STELVO_CLIP that names no file, without making
+# anything at that name, and takes one that does. Only the check runs here, never start.sh.
 #   start_clip_check.sh <source dir> <work dir>
 set -u
 root="$1"
@@ -11,7 +12,8 @@ cd "$work"
 failures=0
 # Each clip as given: a missing file in a missing folder, a relative name, a folder.
 for clip in "$work/no such folder/clip.avi" "missing.tif" "a folder"; do
-  out="$(STELVO_CLIP="$clip" "$root/scripts/start.sh" 2>&1 </dev/null)"
+  out="$(STELVO_CLIP="$clip" bash -c 'source "$1"; start_clip "$2"' check \
+           "$root/scripts/start-clip" "$work/build" 2>&1 </dev/null)"
   code=$?
   expected="start: STELVO_CLIP names no file: $clip (unset it for the target clip)"
   if [ "$code" -ne 2 ] || [ "$out" != "$expected" ]; then
@@ -23,4 +25,17 @@ if [ -e "$work/no such folder" ] || [ -e "$work/missing.tif" ]; then
   echo "a file was made at the clip's name" >&2
   failures=$((failures + 1))
 fi
+# A file is taken by its full name, with nothing to build for it; no STELVO_CLIP plays the
+# target clip the build renders.
+touch "$work/a folder/clip.tif"
+for case in "$work/a folder/clip.tif|$work/a folder/clip.tif|" "|$work/build/demo/target.tif|demo_clip"; do
+  IFS='|' read -r given clip targets <<<"$case"
+  out="$(cd "$work/a folder" && STELVO_CLIP="${given:+clip.tif}" bash -c \
+           'source "$1"; start_clip "$2"; echo "$clip|${clip_targets[*]}"' check \
+           "$root/scripts/start-clip" "$work/build" 2>&1 </dev/null)"
+  if [ "$out" != "$clip|$targets" ]; then
+    echo "STELVO_CLIP=${given:+clip.tif}: said $out, not $clip|$targets" >&2
+    failures=$((failures + 1))
+  fi
+done
 exit "$failures"

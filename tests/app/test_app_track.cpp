@@ -215,6 +215,7 @@ TEST(AppProcess, FrameSizeChangeRemakesTheImages) {
     // A size no image can have leaves no images, and processing does nothing.
     app_images_create(0, 480);
     EXPECT_EQ(app_process()->processed, nullptr);
+    EXPECT_EQ(app_frame_process(b.data(), options, LEVEL), nullptr);
 }
 
 // The printed positions along a clip from 25 to 45 degrees of tilt, against the rendering

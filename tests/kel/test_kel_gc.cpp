@@ -322,14 +322,13 @@ TEST_F(KelGcTest, ShrinksTheScratchBufferAndInterningTables) {
 }
 
 // The nil tag's "gc" method runs at the end of every collection: it counts them, and the times
-// the C library's heap was smaller than at the one before.
+// the C library's heap was smaller than at the one before. The sanitizer's allocator keeps a
+// heap of its own: this is tested in the plain build only.
+#if !defined(__SANITIZE_ADDRESS__)
 static int heap_collections, heap_shrinks;
 static size_t heap_size;
 
 TEST_F(KelGcTest, BuildingALongTextPieceByPieceKeepsTheHeap) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizer's allocator keeps a heap of its own";
-#endif
     heap_collections = heap_shrinks = 0;
     heap_size = mallinfo2().arena;
     kel_native_push(
@@ -352,6 +351,7 @@ TEST_F(KelGcTest, BuildingALongTextPieceByPieceKeepsTheHeap) {
     EXPECT_GT(heap_collections, 1000);
     EXPECT_LT(heap_shrinks, heap_collections / 100);
 }
+#endif
 
 TEST_F(KelGcTest, ACollectionKeepsFreedLongTextsForTheNextOnes) {
     // A live text as long: kept blocks hold no more than twice the bytes in use.

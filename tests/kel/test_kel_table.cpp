@@ -226,11 +226,10 @@ TEST_F(KelTest, RetiringADeadKey) {
     EXPECT_FALSE(kel_table_key_retirable(&node->key));
 }
 
-// Debug builds stop at a chain that leaves its table and at a pop below the stack's bottom.
+// Builds with the debug checks (the sanitizer build keeps them) stop at a chain that leaves its
+// table and at a pop below the stack's bottom.
+#ifndef NDEBUG
 TEST_F(KelTest, DebugChecksStopBrokenChainsAndStacks) {
-#ifdef NDEBUG
-    GTEST_SKIP() << "the checks are compiled in debug builds only";
-#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     KelTable *t = kel_table_create(state, 4);
     store(state, t, 1, 10);
@@ -242,5 +241,5 @@ TEST_F(KelTest, DebugChecksStopBrokenChainsAndStacks) {
         },
         "node");
     EXPECT_DEATH(kel_top_drop(state, kel_top_get(state) + 1), "top");
-#endif
 }
+#endif

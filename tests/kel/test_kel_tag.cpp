@@ -177,6 +177,8 @@ TEST_F(KelTagTest, GlobalEvents) {
     kel_global_set(state, "guarded");
     EXPECT_EQ(calls, (std::vector<std::string>{"guarded,table,8"}));
     EXPECT_EQ(kel_top_get(state), 1);
+    kel_global_get(state, "guarded");
+    EXPECT_EQ(kel_tag_get(state, -1), tag);
 }
 
 TEST_F(KelTagTest, FunctionEvent) {

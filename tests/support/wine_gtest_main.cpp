@@ -1,5 +1,6 @@
 // Entry of every Win32 test program.
 #include "tests/support/wine_gtest.h"
+#include "tests/support/gtest_status.h"
 
 #include <cstdio>
 
@@ -9,5 +10,5 @@ int main(int argc, char **argv) {
     setvbuf(stdout, nullptr, _IONBF, 0);
     setvbuf(stderr, nullptr, _IONBF, 0);
     testing::InitGoogleTest(&argc, argv);
-    wine_exit_now(RUN_ALL_TESTS());
+    wine_exit_now(gtest_status(RUN_ALL_TESTS()));
 }

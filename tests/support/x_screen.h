@@ -68,20 +68,96 @@ inline XScreen x_screen_grab() {
     return screen;
 }
 
-// A rectangle of the screen as a 24-bit BMP file (bottom-up BGR lines padded to 4 bytes), for
-// the pictures a run keeps; false when it could not be written.
-inline bool x_screen_bmp_write(const std::string &path, const XScreen &screen, const RECT &r) {
+// Whether the rectangle lies on the screen, every pixel of it: never on a screen not grabbed.
+inline bool x_screen_holds(const XScreen &screen, const RECT &r) {
+    return r.left < r.right && r.top < r.bottom && screen.holds(r.left, r.top) &&
+           screen.holds(r.right - 1, r.bottom - 1);
+}
+
+// How many colours the rectangle of the screen shows: 1 for a flat picture, 0 off the screen.
+inline size_t x_screen_colour_count(const XScreen &screen, const RECT &r) {
+    if (!x_screen_holds(screen, r)) return 0;
+    std::vector<bool> seen(1 << 24);
+    size_t count = 0;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) {
+            auto [red, green, blue] = screen.at(x, y);
+            int colour = red << 16 | green << 8 | blue;
+            if (!seen[colour]) seen[colour] = true, count++;
+        }
+    return count;
+}
+
+// How many pixels of the rectangle of the screen have the colour.
+inline int x_screen_count_of(const XScreen &screen, const RECT &r, std::array<int, 3> colour) {
+    int count = 0;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) count += screen.at(x, y) == colour;
+    return count;
+}
+
+// Pixels of the window's rectangle (frame included) whose colour on the X screen differs from
+// what its device context holds: what it drew and never reached the screen.
+inline int x_screen_differing(const XScreen &screen, HWND window) {
+    RECT r;
+    if (!GetWindowRect(window, &r) || !x_screen_holds(screen, r)) return -1;
     int width = r.right - r.left, height = r.bottom - r.top;
-    if (width <= 0 || height <= 0) return false;
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void *bits = nullptr;
+    HDC dc = GetWindowDC(window), memory = CreateCompatibleDC(dc);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
+    GdiFlush();
+    const DWORD *held = static_cast<const DWORD *>(bits);
+    int differing = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            DWORD p = held[size_t(y) * width + x];
+            std::array<int, 3> drawn = {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
+            differing += screen.at(r.left + x, r.top + y) != drawn;
+        }
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(window, dc);
+    return differing;
+}
+
+// The screen once it shows what the window drew: Wine hands a window's drawing to the X server
+// when its thread goes idle and the server shows it in its own time, so on a loaded machine a
+// grab may come first. The last grab when the window never shows (or an empty screen when the
+// grab fails).
+inline XScreen x_screen_grab_showing(HWND window) {
+    XScreen screen;
+    for (int tries = 0; tries < 40; tries++) {
+        if (tries) Sleep(100);
+        screen = x_screen_grab();
+        if (screen.width == 0 || x_screen_differing(screen, window) == 0) break;
+    }
+    return screen;
+}
+
+// A rectangle of the screen as a 24-bit BMP file (bottom-up BGR lines padded to 4 bytes), for
+// the pictures a run keeps; false when it could not be written, or when the rectangle does not
+// lie on the grabbed screen (a failed grab would otherwise give a black picture).
+inline bool x_screen_bmp_write(const std::string &path, const XScreen &screen, const RECT &r) {
+    if (!x_screen_holds(screen, r)) return false;
+    int width = r.right - r.left, height = r.bottom - r.top;
     size_t stride = (size_t(width) * 3 + 3) / 4 * 4;
     std::vector<unsigned char> bgr(stride * height);
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
             auto [red, green, blue] = screen.at(r.left + x, r.top + y);
             unsigned char *to = &bgr[(height - 1 - y) * stride + 3 * x];
-            to[0] = (unsigned char)(blue < 0 ? 0 : blue);
-            to[1] = (unsigned char)(green < 0 ? 0 : green);
-            to[2] = (unsigned char)(red < 0 ? 0 : red);
+            to[0] = (unsigned char)blue;
+            to[1] = (unsigned char)green;
+            to[2] = (unsigned char)red;
         }
     BITMAPINFOHEADER header = {};
     header.biSize = sizeof header;

@@ -187,6 +187,9 @@ TEST_F(ZanDictTest, FreedDictionariesAreReclaimed) {
     EXPECT_LT(round_peak[0], 256u);
 }
 
+// The sanitizers' allocator ignores an address-space cap: the engine's failure to start is
+// tested in the plain build only.
+#if !defined(__SANITIZE_ADDRESS__)
 // Keeps the taken blocks reachable: an optimiser removes allocations nobody reads, with their
 // malloc calls.
 void *volatile exhausted_blocks;
@@ -214,9 +217,6 @@ void memory_exhaust() {
 }
 
 TEST(ZanCoreOpenTest, FailsCleanlyWhenTheEngineCannotStart) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "the sanitizers' allocator ignores an address-space cap";
-#else
     GTEST_FLAG_SET(death_test_style, "fast");
     EXPECT_EXIT(
         {
@@ -225,7 +225,7 @@ TEST(ZanCoreOpenTest, FailsCleanlyWhenTheEngineCannotStart) {
             _exit(opened == 1 && zan_dict_engine_get() == nullptr ? 0 : 2);
         },
         testing::ExitedWithCode(0), "");
-#endif
 }
+#endif
 
 } // namespace

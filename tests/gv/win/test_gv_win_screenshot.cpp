@@ -1,7 +1,7 @@
 // A screenshot of a toolkit canvas with every primitive and text, kept as an artifact of
 // the run (gv_win_screenshot.bmp in this test's build directory; a PNG is made from it). What
-// the window shows is checked against the same drawing on an off-screen image of the window's
-// size: a window canvas that missed the window's new size, drew at the wrong place or upside
+// the X screen shows of the window is checked against the same drawing on an off-screen image
+// of the window's size: a window canvas that missed the window's new size, drew at the wrong place or upside
 // down, or lost colours differs from it.
 #include "tests/gv/win/gv_win_fixture.h"
 
@@ -77,28 +77,23 @@ TEST_F(GvWinTest, CanvasWithEveryPrimitiveIsCaptured) {
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/gv/win/gv_win_screenshot.bmp";
-    EXPECT_TRUE(zan_test_bmp_write(path, client)) << path;
+    XScreen screen = x_screen_grab_showing(hwnd);
+    ASSERT_TRUE(x_screen_bmp_write(path, screen, client)) << path;
 
-    HDC screen = GetDC(nullptr);
-    HDC shown_dc = CreateCompatibleDC(screen);
-    HBITMAP shown_bitmap = CreateCompatibleBitmap(screen, 320, 240);
-    HGDIOBJ old = SelectObject(shown_dc, shown_bitmap);
-    BitBlt(shown_dc, 0, 0, 320, 240, screen, origin.x, origin.y, SRCCOPY);
-    GvPixels shown = gv_test_pixels(shown_dc, 320, 240);
-    SelectObject(shown_dc, old);
-    DeleteObject(shown_bitmap);
-    DeleteDC(shown_dc);
-    ReleaseDC(nullptr, screen);
     ASSERT_NE(offscreen(320, 240), nullptr);
     gv_test_every_primitive_draw();
     GvPixels drawn = gv_test_canvas_pixels();
-
+    auto shown = [&](int x, int y) {
+        auto [red, green, blue] = screen.at(origin.x + x, origin.y + y);
+        return RGB(red, green, blue);
+    };
     int differing = 0;
-    for (size_t i = 0; i < shown.rgb.size(); i++) differing += shown.rgb[i] != drawn.rgb[i];
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 320; x++) differing += shown(x, y) != drawn.at(x, y);
     EXPECT_EQ(differing, 0);
     // Device rows from the top: the red box (10..70, 170..230 up from the bottom) right of the
     // xor text, and the background round it.
-    EXPECT_EQ(shown.at(62, 239 - 220), RGB(200, 30, 30));
-    EXPECT_EQ(shown.at(40, 239 - 235), RGB(250, 248, 235));
-    EXPECT_EQ(shown.at(5, 239 - 5), RGB(250, 248, 235));
+    EXPECT_EQ(shown(62, 239 - 220), RGB(200, 30, 30));
+    EXPECT_EQ(shown(40, 239 - 235), RGB(250, 248, 235));
+    EXPECT_EQ(shown(5, 239 - 5), RGB(250, 248, 235));
 }

@@ -3,6 +3,10 @@
 // current directory resolve against it, not against the folder the process started in.
 #include "tests/vy/win/windows_names.h"
 
+#include <dirent.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -151,13 +155,39 @@ TEST(WinPath, AClipOpensByItsDialogPath) {
     EXPECT_EQ(picture_read("clip.tif", 3).images, 3);
 }
 
-// A path that names no reachable file fails as any missing file does (it makes no file of
-// its literal name either).
+// The names in a host folder that end with the text.
+static std::vector<std::string> host_names_ending(const std::string &folder,
+                                                  const std::string &end) {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() >= end.size() &&
+                name.compare(name.size() - end.size(), end.size(), end) == 0)
+                names.push_back(name);
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+// A path that names no reachable file fails as any missing file does, and makes no file of its
+// literal name either: not in the host's current directory, where the host's fopen would put
+// "Z:\...\left1.png", nor in the test's folder.
 TEST(WinPath, AMissingFolderGivesAnOpenError) {
     vy_formats_register();
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    const std::string folders[] = {cwd, host_dir()};
+    for (const std::string &folder : folders) // left by an earlier faulty run
+        for (const std::string &name : host_names_ending(folder, "left1.png"))
+            remove((folder + "/" + name).c_str());
     std::string windows = windows_name(host_dir() + "no such folder/left1.png");
     EXPECT_EQ(picture_write(windows, "PNG", 3), VY_ERR_OPEN);
     EXPECT_EQ(picture_read(windows, 3).error, VY_ERR_OPEN);
     EXPECT_EQ(picture_write("Q:\\left1.png", "PNG", 3), VY_ERR_OPEN); // no such drive
     EXPECT_EQ(picture_read("", 3).error, VY_ERR_OPEN);
+    for (const std::string &folder : folders)
+        EXPECT_EQ(host_names_ending(folder, "left1.png"), std::vector<std::string>{}) << folder;
+    EXPECT_EQ(host_names_ending(host_dir(), "no such folder"), std::vector<std::string>{});
 }

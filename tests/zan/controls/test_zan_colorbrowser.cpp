@@ -1,5 +1,5 @@
 // The colour browser under Wine: its colour through "RGB", its ring and triangle read back from
-// its window, and picks by mouse and keys with the callbacks in order; a screenshot is kept.
+// its window, and picks by mouse and keys with the callbacks in order; a screenshot of it is kept.
 #include "tests/zan/controls/zan_controls_fixture.h"
 
 #include "zan/controls/zan_colorbrowser.h"
@@ -169,15 +169,21 @@ TEST_F(ZanColorBrowserTest, Picks) {
               "change 126 128 128|change 128 131 131");
 }
 
+// The screen shows the browser as drawn: the ring at 30 degrees, between two ticks, in its hue.
 TEST_F(ZanColorBrowserTest, Screenshot) {
     zan_attr_set(browser, "RGB", "40 160 90");
     zan_test_settle();
-    RECT r;
-    GetWindowRect(static_cast<HWND>(zan_element_handle_get(dialog)), &r);
+    HWND window = static_cast<HWND>(zan_element_handle_get(dialog));
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/zan/controls/zan_colorbrowser_screenshot.bmp";
-    ASSERT_TRUE(zan_test_bmp_write(path, r)) << path;
+    XScreen screen = zan_test_screenshot(path, window);
+    ASSERT_GT(screen.width, 0) << path;
+    zan_test_expect_shown(screen, window);
+    auto [red, green, blue] = screen.at_client(static_cast<HWND>(zan_element_handle_get(browser)),
+                                               160, ZAN_CB_SIZE - 1 - 130);
+    EXPECT_EQ(gv_color_encode((unsigned char)red, (unsigned char)green, (unsigned char)blue),
+              hls_color(std::atan2(40.0f, 70.0f) * 57.295784f, 0.5f, 1));
 }
 
 }  // namespace

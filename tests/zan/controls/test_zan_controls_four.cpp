@@ -53,7 +53,7 @@ Row row(bool active) {
     return r;
 }
 
-// The 24-bit bottom-up picture zan_test_bmp_write writes, read back.
+// The 24-bit bottom-up picture zan_test_screenshot writes, read back.
 struct Picture {
     int width = 0, height = 0;
     std::vector<unsigned char> bgr;
@@ -86,7 +86,8 @@ struct Picture {
 bool captured(HWND window, const char *file, RECT *r, Picture *picture) {
     const char *build = getenv("STELVO_BUILD_DIR");
     std::string path = std::string(build ? build : ".") + "/tests/zan/controls/" + file;
-    return GetWindowRect(window, r) && zan_test_bmp_write(path, *r) && picture->read(path);
+    return GetWindowRect(window, r) && zan_test_screenshot(path, window).width > 0 &&
+           picture->read(path);
 }
 
 // The element's window on the screen.

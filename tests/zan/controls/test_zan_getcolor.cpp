@@ -213,13 +213,18 @@ TEST_F(ZanControlsFixture, GetColorKeepsFieldsBrowserAndSwatchInAgreement) {
     ZanRobot again({dialog_up(), zan_robot_do([&] {
                         shown = fields();
                         expect_agreement("second call");
-                        RECT rect;
-                        GetWindowRect(dialog_window(), &rect);
                         const char *build = getenv("STELVO_BUILD_DIR");
                         ASSERT_NE(build, nullptr);
                         std::string path =
                             std::string(build) + "/tests/zan/controls/zan_getcolor_screenshot.bmp";
-                        EXPECT_TRUE(zan_test_bmp_write(path, rect)) << path;
+                        XScreen screen = zan_test_screenshot(path, dialog_window());
+                        ASSERT_GT(screen.width, 0) << path;
+                        zan_test_expect_shown(screen, dialog_window());
+                        HWND swatch = window_of(context()->swatch);
+                        RECT client;
+                        GetClientRect(swatch, &client);
+                        EXPECT_EQ(screen.at_client(swatch, 40, client.bottom - 1 - 25),
+                                  (std::array<int, 3>{128, 128, 128}));
                         SetFocus(window_of(zan_handle_get("ZanGetColorOkButton")));
                         zan_test_key(window_of(zan_handle_get("ZanGetColorOkButton")), VK_ESCAPE);
                     })});

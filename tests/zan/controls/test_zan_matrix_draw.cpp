@@ -297,12 +297,16 @@ TEST_F(ZanMatrixDrawTest, ScreenshotOfAScrolledAndMarkedMatrix) {
     EXPECT_EQ(data->columns.first_visible, 2);
     Picture p = capture(matrix);
     EXPECT_GT(count_of(p, 0, p.width - 1, 0, p.height - 1, 0xCCCCCC), 100);
-    // What was drawn reaches the screen.
+    // What was drawn reaches the screen: line 7's background among it.
     zan_test_settle(300);
+    HWND window = static_cast<HWND>(zan_element_handle_get(dialog));
     RECT r;
-    GetWindowRect(static_cast<HWND>(zan_element_handle_get(dialog)), &r);
+    GetWindowRect(window, &r);
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/zan/controls/zan_matrix_screenshot.bmp";
-    ASSERT_TRUE(zan_test_bmp_write(path, r)) << path;
+    XScreen screen = zan_test_screenshot(path, window);
+    ASSERT_GT(screen.width, 0) << path;
+    zan_test_expect_shown(screen, window);
+    EXPECT_GT(x_screen_count_of(screen, r, {255, 240, 200}), 100);
 }

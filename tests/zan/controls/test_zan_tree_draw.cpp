@@ -177,18 +177,23 @@ TEST_F(ZanTreeDrawTest, ScreenshotsCollapsedAndExpanded) {
     SetFocus(nullptr);
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
+    // The screenshot as the screen shows it, and how many pixels of node 3's colour it has.
     auto capture = [&](const char *picture) {
         zan_attr_store(tree, "REDRAW", "YES");
         zan_test_settle(100);
+        HWND window = static_cast<HWND>(zan_element_handle_get(dialog));
         RECT r;
-        GetWindowRect(static_cast<HWND>(zan_element_handle_get(dialog)), &r);
+        GetWindowRect(window, &r);
         std::string path = std::string(build) + "/tests/zan/controls/" + picture + ".bmp";
-        EXPECT_TRUE(zan_test_bmp_write(path, r)) << path;
+        XScreen screen = zan_test_screenshot(path, window);
+        EXPECT_GT(screen.width, 0) << path;
+        zan_test_expect_shown(screen, window);
+        return x_screen_count_of(screen, r, {0, 0, 160});
     };
-    capture("zan_tree_expanded");
-    // Every branch but the root collapsed: the cursor node stays, four rows show.
+    EXPECT_GT(capture("zan_tree_expanded"), 10);
+    // Every branch but the root collapsed: the cursor node stays, four rows show, node 3 not.
     for (const char *state : {"STATE1", "STATE2", "STATE5", "STATE9"})
         zan_attr_store(tree, state, "COLLAPSED");
-    capture("zan_tree_collapsed");
+    EXPECT_EQ(capture("zan_tree_collapsed"), 0);
     EXPECT_EQ(zan_tree_visible_count(zan_tree_data(tree)->first), 4);
 }

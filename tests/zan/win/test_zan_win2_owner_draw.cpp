@@ -360,10 +360,12 @@ TEST_F(ZanOwnerDrawTest, ShownDialogPaintsImageButtonsAndLabels) {
     RedrawWindow(static_cast<HWND>(dialog->native_handle), nullptr, nullptr,
                  RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     zan_test_pump();
-    RECT r;
-    GetWindowRect(static_cast<HWND>(dialog->native_handle), &r);
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/zan/win/zan_win2_owner_draw.bmp";
-    EXPECT_TRUE(zan_test_bmp_write(path, r)) << path;
+    HWND window = static_cast<HWND>(dialog->native_handle);
+    XScreen screen = zan_test_screenshot(path, window);
+    ASSERT_GT(screen.width, 0) << path;
+    zan_test_expect_shown(screen, window);
+    EXPECT_EQ(screen.at_client(control, released.x, released.y), (std::array<int, 3>{0, 255, 0}));
 }

@@ -1,5 +1,6 @@
 // A screenshot of a dialog with every native element type, kept as an artifact of the run
-// (zan_win_screenshot.bmp in this test's build directory; a PNG is made from it).
+// (zan_win_screenshot.bmp in this test's build directory; a PNG is made from it): the X screen
+// shows what the dialog drew, the canvas's ellipse among it.
 #include "tests/zan/win/zan_win_fixture.h"
 
 #include <stdlib.h>
@@ -29,10 +30,13 @@ TEST_F(ZanWinTest, DialogWithEveryElementTypeIsCaptured) {
         zan_test_pump();
         Sleep(10);
     }
-    RECT r;
-    GetWindowRect(static_cast<HWND>(dialog->native_handle), &r);
     const char *build = getenv("STELVO_BUILD_DIR");
     ASSERT_NE(build, nullptr);
     std::string path = std::string(build) + "/tests/zan/win/zan_win_screenshot.bmp";
-    EXPECT_TRUE(zan_test_bmp_write(path, r)) << path;
+    HWND window = static_cast<HWND>(dialog->native_handle);
+    XScreen screen = zan_test_screenshot(path, window);
+    ASSERT_GT(screen.width, 0) << path;
+    zan_test_expect_shown(screen, window);
+    HWND canvas = static_cast<HWND>(zan_handle_get("canvas")->native_handle);
+    EXPECT_EQ(screen.at_client(canvas, 55, 29), (std::array<int, 3>{230, 160, 20}));
 }

@@ -1,5 +1,4 @@
 #include "tests/zan/win/zan_win_fixture.h"
-#include "tests/support/x_screen.h"
 
 #include <stdio.h>
 
@@ -206,7 +205,16 @@ BITMAPINFO zan_test_dib_info(int width, int height, int bits) {
     return info;
 }
 
-// The screen rectangle as a bottom-up 24-bit BMP file, as the X screen shows it.
-bool zan_test_bmp_write(const std::string &path, const RECT &r) {
-    return x_screen_bmp_write(path, x_screen_grab(), r);
+XScreen zan_test_screenshot(const std::string &path, HWND window) {
+    XScreen screen = x_screen_grab_showing(window);
+    if (!x_screen_bmp_write(path, screen, window)) return {};
+    return screen;
+}
+
+void zan_test_expect_shown(const XScreen &screen, HWND window) {
+    RECT r;
+    ASSERT_TRUE(GetWindowRect(window, &r));
+    ASSERT_TRUE(x_screen_holds(screen, r)) << "the window is not on the grabbed screen";
+    EXPECT_EQ(x_screen_differing(screen, window), 0);
+    EXPECT_GE(x_screen_colour_count(screen, r), 8u);
 }

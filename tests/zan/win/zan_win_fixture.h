@@ -3,6 +3,7 @@
 #pragma once
 
 #include "tests/support/wine_gtest.h"
+#include "tests/support/x_screen.h"
 #include "zan/win/zan_win.h"
 #include "zan/win/zan_win_util.h"
 
@@ -54,8 +55,13 @@ void zan_test_key(HWND window, int virtual_key);
 ZanElement *zan_test_every_type_dialog();
 // Posts a click, so that what it starts (a modal loop) runs outside the robot's step.
 void zan_test_click_later(ZanElement *element);
-// Writes the screen rectangle as the X screen shows it, a bottom-up 24-bit BMP file; false when
-// it cannot.
-bool zan_test_bmp_write(const std::string &path, const RECT &r);
+// Grabs the X screen once it shows the window (x_screen_grab_showing) and writes the window's
+// rectangle as the screen shows it, a bottom-up 24-bit BMP file. The screen grabbed; an empty
+// one when the grab failed, the window is not all on the screen or the file could not be
+// written.
+XScreen zan_test_screenshot(const std::string &path, HWND window);
+// Checks that the window on the grabbed screen shows what it drew, in more than a few colours:
+// neither a picture that never reached the screen nor a blank one passes.
+void zan_test_expect_shown(const XScreen &screen, HWND window);
 // The header of an uncompressed DIB; a negative height makes it top-down.
 BITMAPINFO zan_test_dib_info(int width, int height, int bits);
