@@ -6,7 +6,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/fuzz_run.sh"
 # The core and every format but the Win32 ones.
-fuzz_sources=$(ls "$fuzz_root"/vy/*.cpp "$fuzz_root"/vy/formats/*.cpp | grep -v -e '_win\.cpp$' -e '/vy_avi\.cpp$')
+fuzz_sources=$(ls "$fuzz_root"/vy/*.cpp "$fuzz_root"/vy/formats/*.cpp | grep -v -e '_win\.cpp$' -e '/vy_avi\.cpp$' -e '/vy_avi_riff\.cpp$')
 fuzz_headers="$fuzz_root/vy/*.h $fuzz_root/vy/formats/*.h"
 fuzz_flags=$(pkg-config --cflags libpng libjpeg libtiff-4 libexif zlib 2>/dev/null || true)
 fuzz_libs="-lpng -ljpeg -ltiff -lexif -lz"
