@@ -16,7 +16,7 @@ void app_camera_line_write(FILE *out, double x, double y, double z) {
 
 int app_pose_of(const AppTracker *tracker, AppPose *pose, FILE *line, double *cam_x, double *cam_y,
                 double *cam_z, double modelview[16], double projection[16]) {
-    if (tracker->state != APP_TRACK_TRACKING) return -1;
+    if (!app_track_trusted(tracker)) return -1;
     double x[APP_TARGET_CORNERS], y[APP_TARGET_CORNERS];
     for (int i = 0; i < APP_TARGET_CORNERS; ++i) {
         x[i] = double(tracker->corners[i].x - tracker->centre_x);

@@ -15,7 +15,8 @@ struct AppPose {
 };
 
 // From the process-wide tracker into the process-wide pose, the line on standard error:
-// 0, or -1 (nothing written, the pose kept) when the target is not tracked or the frame's
+// 0, or -1 (nothing written, the pose kept) when the target is not tracked in this frame (not
+// found, lost, or its corners failed their check: app_track_trusted) or the frame's
 // calibration fails, a pose with the camera behind the target's plane or nearer to it than
 // APP_NEAR_PLANE counting as failed.
 int app_pose_compute(double *cam_x, double *cam_y, double *cam_z, double modelview[16],

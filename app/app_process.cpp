@@ -1,5 +1,6 @@
 #include "app/app_process.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "app/app_marks.h"
@@ -132,23 +133,29 @@ void app_target_process(AppTracker *t, VyRaster *processed, VyRaster *work, cons
         t->state = APP_TRACK_SEARCHING;
     } else if (t->state == APP_TRACK_SEARCHING) {
         t->point_count = app_edges_search(work, t->centre_x, t->centre_y, APP_TRACK_POINTS, t->points);
-        t->strength = 0; // a new target: no strength to compare with
+        std::fill(t->strengths, t->strengths + APP_TRACK_POINTS, 0.0); // a new target
+        t->misses = 0;
         if (t->point_count == APP_TRACK_POINTS) {
             int fitted = app_normals_fit(corners_in, APP_TRACK_POINTS, t->points);
             if (mark_search) mark_points(fitted);
             if (fitted == APP_TRACK_POINTS &&
                 app_corners_find(corners_in, t->points, 2, APP_TRACK_RADIUS, t->corners) == 0 &&
-                app_corners_check(corners_in, t->corners, &t->strength) == 0)
+                app_corners_check(t) == 0)
                 t->state = APP_TRACK_TRACKING;
         }
     } else if (app_corners_follow(corners_in, APP_TRACK_POINTS, APP_TRACK_RADIUS, t->corners) != 0 ||
-               app_corners_check(corners_in, t->corners, &t->strength) != 0) {
-        // A refinement fails only on a flat disc: corners that no longer form the target are
-        // lost too, or the pose would be drawn from wherever they snapped.
-        t->state = APP_TRACK_LOST;
+               app_corners_check(t) != 0) {
+        // A refinement fails only on a flat disc, and corners that no longer form the target
+        // would give a pose of wherever they snapped: the frame shows none. A frame much worse
+        // than the others (dark, smeared, defocused) is skipped so; corners that left the
+        // target fail frame after frame and lose it.
+        if (t->state == APP_TRACK_TRACKING && ++t->misses >= APP_TRACK_MISSES_MAX)
+            t->state = APP_TRACK_LOST;
+    } else {
+        t->misses = 0;
     }
 
-    if (t->state == APP_TRACK_TRACKING) {
+    if (app_track_trusted(t)) {
         if (mark_search) mark_points(t->point_count);
         if (mark_corners)
             for (int i = 0; i < t->point_count; ++i) app_dot_draw(work, t->corners[i].x, t->corners[i].y);

@@ -21,6 +21,11 @@ bool app_index_round(double v, int size, int *index) {
 void app_tracker_release(AppTracker *tracker) {
     vy_raster_destroy(tracker->corner_image);
     tracker->corner_image = nullptr;
+    tracker->homography.reset();
+}
+
+bool app_track_trusted(const AppTracker *tracker) {
+    return tracker->state == APP_TRACK_TRACKING && tracker->misses == 0;
 }
 
 void app_point_set(int x, int y, AppEdgePoint *point) {

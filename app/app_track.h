@@ -4,6 +4,10 @@
 // corners are only refined from frame to frame.
 #pragma once
 
+#include <memory>
+
+#include "app/app_homography.h"
+
 struct VyRaster;
 
 // A point on an edge and the edge's normal (the grey-level gradient's direction): the edge
@@ -26,6 +30,8 @@ constexpr int APP_TRACK_WINDOW = 3;   // of the gradient covariance
 
 // The tracker's state for the whole run. Corners 0 to 3 belong to the inner rectangle, 4 to 7
 // to the outer one. The corner image is a copy of the blurred grey image of the last step.
+// While tracking, a frame whose corners fail their check (app_track_check.h) is a miss: it
+// shows no pose and no marks, and APP_TRACK_MISSES_MAX misses in a row lose the target.
 struct AppTracker {
     AppTrackState state = APP_TRACK_SEARCHING;
     AppEdgePoint points[APP_TRACK_POINTS] = {};
@@ -34,14 +40,26 @@ struct AppTracker {
     int width = 0, height = 0;      // of the processed image of the last step
     int centre_x = 0, centre_y = 0; // (int)(width / 2.0), (int)(height / 2.0)
     VyRaster *corner_image = nullptr;
-    double strength = 0; // of the strongest corner when the corners last passed their check
+    // Each corner's strength when the corners last passed their check (0: no such frame yet).
+    double strengths[APP_TRACK_POINTS] = {};
+    int misses = 0; // frames in a row, up to this one, whose corners failed their check
+    // The check's homography equations, made once for the run so that a frame allocates nothing.
+    std::unique_ptr<AppHomographySystem> homography;
 };
+
+// Frames in a row whose corners fail their check before the target counts as lost: a single
+// dark, smeared or defocused frame, or a few, is skipped; corners that left the target fail
+// frame after frame.
+constexpr int APP_TRACK_MISSES_MAX = 3;
+
+// Whether the tracker's corners are the target's in this frame: tracking, and no miss.
+bool app_track_trusted(const AppTracker *tracker);
 
 // A coordinate rounded to an index as the tracker and its marks round (add 0.5, truncate
 // toward zero): false when that is not an index below size (NaN and huge values included).
 bool app_index_round(double v, int size, int *index);
 
-// Releases the corner image.
+// Releases the corner image and the check's equations.
 void app_tracker_release(AppTracker *tracker);
 
 // Up to `wanted` edge points from the centre outwards, in the order +x, +y, -x, -y of the

@@ -1,15 +1,14 @@
 #include "app/app_track_check.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
-#include "app/app_homography.h"
 #include "app/app_refine.h"
 #include "app/app_target.h"
+#include "vy/vy_raster.h"
 
 namespace {
-
-// The homography's normal equations, kept for the run so that a frame allocates nothing.
-AppHomographySystem homography_system;
 
 // The turn at b on the way a, b, c: positive when it turns the way the tracker labels the
 // corners ((+x, -y), (+x, +y), (-x, +y), (-x, -y) with y down).
@@ -42,7 +41,7 @@ bool spaced(const AppCorner *c) {
 
 } // namespace
 
-double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS]) {
+double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS], AppHomographySystem *system) {
     const AppCorner *inner = corners, *outer = corners + 4;
     if (!convex(inner) || !convex(outer) || !spaced(corners)) return HUGE_VAL;
     for (int i = 0; i < 4; ++i)
@@ -52,7 +51,7 @@ double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS]) {
         x[i] = outer[i].x;
         y[i] = outer[i].y;
     }
-    if (!app_homography_solve(H, 4, app_target_x + 4, app_target_y + 4, x, y, &homography_system))
+    if (!app_homography_solve(H, 4, app_target_x + 4, app_target_y + 4, x, y, system))
         return HUGE_VAL;
     double worst = 0;
     for (int i = 0; i < 4; ++i) {
@@ -66,28 +65,35 @@ double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS]) {
     return worst;
 }
 
-double app_corners_contrast(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
-                            double reference, double *strongest) {
-    double weakest = HUGE_VAL;
-    *strongest = 0;
+int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
+                         const double reference[APP_TRACK_POINTS],
+                         double strengths[APP_TRACK_POINTS], double *roundness, double *fade) {
+    *roundness = 1;
+    *fade = 1;
+    const int m = APP_TRACK_WINDOW; // the window and the gradients under it inside the image
     for (int i = 0; i < APP_TRACK_POINTS; ++i) {
         double e1, v1x, v1y, e2, v2x, v2y;
-        if (app_gradient_eigen(image, corners[i].x, corners[i].y, APP_TRACK_WINDOW, &e1, &v1x, &v1y,
-                               &e2, &v2x, &v2y) != 0)
-            return 0;
-        weakest = std::fmin(weakest, e2);
-        *strongest = std::fmax(*strongest, e2);
+        if (corners[i].x < m || corners[i].y < m || corners[i].x >= image->width - m ||
+            corners[i].y >= image->height - m ||
+            app_gradient_eigen(image, corners[i].x, corners[i].y, APP_TRACK_WINDOW, &e1, &v1x, &v1y,
+                               &e2, &v2x, &v2y) != 0 ||
+            !(e1 > 0))
+            return -1;
+        strengths[i] = e2;
+        *roundness = std::fmin(*roundness, e2 / e1);
+        if (reference[i] > 0) *fade = std::fmin(*fade, e2 / reference[i]);
     }
-    const double scale = std::fmax(*strongest, reference);
-    return scale > 0 && weakest > 0 ? weakest / scale : 0;
+    return 0;
 }
 
-int app_corners_check(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
-                      double *strength) {
-    double strongest;
-    if (app_corners_residual(corners) > APP_TRACK_RESIDUAL_MAX ||
-        app_corners_contrast(image, corners, *strength, &strongest) < APP_TRACK_CONTRAST_MIN)
+int app_corners_check(AppTracker *tracker) {
+    if (!tracker->homography) tracker->homography = std::make_unique<AppHomographySystem>();
+    double strengths[APP_TRACK_POINTS], roundness, fade;
+    if (app_corners_residual(tracker->corners, tracker->homography.get()) > APP_TRACK_RESIDUAL_MAX ||
+        app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths, strengths,
+                             &roundness, &fade) != 0 ||
+        roundness < APP_TRACK_ROUNDNESS_MIN || fade < APP_TRACK_FADE_MIN)
         return -1;
-    *strength = strongest;
+    std::copy(strengths, strengths + APP_TRACK_POINTS, tracker->strengths);
     return 0;
 }

@@ -1,10 +1,14 @@
 // Whether the eight tracked corners are still the printed target. A corner follow fails only
 // on a flat disc, so after the target moved further than the disc between two frames the
-// corners sit wherever the disc was strongest: on an edge, or on another corner. Two
-// measures tell such corners from the target's:
+// corners sit wherever the disc was strongest: on an edge, on another corner, or on flat
+// ground. Three measures tell such corners from the target's, none of them moved by the
+// light (a darker frame, a sheet lit from one side) or by blur:
 // - the shape: the four outer corners fix a plane homography, which must put the four inner
 //   ones where the target's geometry (app_target.h) has them;
-// - the strength: a corner that slid along an edge is far weaker than the target's others.
+// - the roundness: at a corner both gradient directions are strong (the smaller eigenvalue of
+//   the structure tensor is a good part of the larger), on an edge only one is;
+// - the fade: each corner keeps some of its own strength of the last frame that passed, which
+//   a corner on flat paper or table, the target gone, does not.
 #pragma once
 
 #include "app/app_track.h"
@@ -15,27 +19,37 @@ struct VyRaster;
 // outer corners puts it; infinity when the corners are no view of the target's front at all
 // (either rectangle not a convex quadrilateral turning the way the tracker labels its
 // corners, an inner corner not inside the outer rectangle, two corners nearer than
-// APP_TRACK_SPACING_MIN, or no homography).
-double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS]);
-// The weakest corner's strength (the smaller eigenvalue of app_corner_refine, on the image
-// the corners were refined on) over the strongest's, or over `reference` when that is larger:
-// 0 to 1. With the strongest corner of the last frame that passed as the reference, a frame
-// whose corners all sit on flat paper or table (the target gone) fails too.
-double app_corners_contrast(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
-                            double reference, double *strongest);
+// APP_TRACK_SPACING_MIN, or no homography). `system` holds the homography's equations.
+double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS], AppHomographySystem *system);
 
-// Measured on rendered clips (clean, noisy, blurred up to 3 pixels, far, near, steep, and
-// jumps between any two frames of a moving clip): corners on the target stay within 7.4
-// pixels and above a contrast of 0.40; after a jump that took them off it the contrast is
-// at most 0.035, and corners that left the view or snapped to other corners have residuals
-// of 11 pixels or more.
+// The corners' strengths (the smaller eigenvalue of app_corner_refine, on the image the
+// corners were refined on) into `strengths`, with the least roundness (smaller over larger
+// eigenvalue) and the least fade (strength over `reference`'s, for the corners whose
+// reference is positive; 1 when none is). -1 when a corner has no gradients to measure, or
+// lies within APP_TRACK_WINDOW of the image's border: its window is cut there, and the
+// target may go on past it.
+int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
+                         const double reference[APP_TRACK_POINTS],
+                         double strengths[APP_TRACK_POINTS], double *roundness, double *fade);
+
+// Measured on rendered clips at 640 x 480 (clean, noise 3 to 8, optics' blur to 2, motion
+// blur at up to 1.5 times hand-held speed, a frame defocused to 2.5 pixels or smeared over
+// three frame times, exposure from 0.4 to 2 times, a sheet with 30% of the light on one side,
+// print on its margin, a cluttered table; jumps between any two frames of a moving clip, a
+// looped clip, the target leaving the view, a hand over it):
+// - corners on the target fit the shape within 4 pixels; after a jump the corners that pass
+//   the other two measures are 10 pixels or more off the shape;
+// - their roundness is at least 0.17 (0.21 without motion blur); corners stuck on an edge
+//   after a jump or a loop have 0.07 or less;
+// - their fade is at least 0.09 (a defocused frame; 0.15 a frame at 0.4 of the exposure);
+//   corners on a sheet covered by a hand have 0.002.
 constexpr double APP_TRACK_RESIDUAL_MAX = 8.0;
-constexpr double APP_TRACK_CONTRAST_MIN = 0.12;
+constexpr double APP_TRACK_ROUNDNESS_MIN = 0.1;
+constexpr double APP_TRACK_FADE_MIN = 0.03;
 // Nearer than the refinement's window, two corners measure the same image corner.
 constexpr int APP_TRACK_SPACING_MIN = 2 * APP_TRACK_WINDOW;
 
-// 0 when the corners are the target (within both limits), with `strength` (the reference of
-// app_corners_contrast, 0 for a first frame) set to this frame's strongest corner; else -1
-// with it unchanged.
-int app_corners_check(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
-                      double *strength);
+// 0 when the tracker's corners, measured on its corner image, are the target (within the three
+// limits; the fade only against a frame that passed), with its strengths set to this frame's;
+// else -1 with them unchanged.
+int app_corners_check(AppTracker *tracker);

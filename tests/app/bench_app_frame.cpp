@@ -110,12 +110,15 @@ BENCHMARK(BM_AppCornersFollow)->Unit(benchmark::kMicrosecond);
 
 // The check that the followed corners are still the target's, once per frame.
 void BM_AppCornersCheck(benchmark::State &state) {
-    const AppTracker &t = tracked(frame());
-    for (auto _ : state) {
-        double strength = t.strength;
-        benchmark::DoNotOptimize(app_corners_check(t.corner_image, t.corners, &strength));
-    }
-    if (t.state != APP_TRACK_TRACKING) state.SkipWithError("target not tracked");
+    const AppTracker &found = tracked(frame());
+    // The found corners on its image (borrowed: this tracker is not released), checked again.
+    AppTracker t;
+    t.state = found.state;
+    t.corner_image = found.corner_image;
+    std::copy(found.corners, found.corners + 8, t.corners);
+    std::copy(found.strengths, found.strengths + 8, t.strengths);
+    for (auto _ : state) benchmark::DoNotOptimize(app_corners_check(&t));
+    if (found.state != APP_TRACK_TRACKING) state.SkipWithError("target not tracked");
     app_images_destroy();
 }
 BENCHMARK(BM_AppCornersCheck)->Unit(benchmark::kMicrosecond);

@@ -50,9 +50,14 @@ TEST_F(Tracking, FollowsAMovingCameraThenStaysLostUntilSwitchedOff) {
         ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING) << "frame " << k;
         EXPECT_LE(corner_error(pose), 4.0) << "frame " << k;
     }
-    // A flat, noiseless frame: no corner anywhere, the tracker is lost.
+    // Flat, noiseless frames (the lens covered): no corner anywhere. A few are skipped, more
+    // lose the target.
     rgb_.assign(rgb_.size(), 100);
-    step_rgb(1, 0, 0);
+    for (int k = 0; k < APP_TRACK_MISSES_MAX; ++k) {
+        EXPECT_EQ(tracker_.state, APP_TRACK_TRACKING);
+        step_rgb(1, 0, 0);
+        EXPECT_FALSE(app_track_trusted(&tracker_));
+    }
     EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
     // The target back in view does not bring it back ...
     TargetPose pose = aimed(30, 0, 0, 350);
@@ -309,7 +314,12 @@ TEST_F(Tracking, FrameWhoseCalibrationFailsShowsNoPose) {
     cases.push_back({"behind the plane", aimed(35, 5, 10, 350), true, 1});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        AppTracker t = tracker_;
+        AppTracker t; // the tracked state with these corners
+        t.state = tracker_.state;
+        t.width = tracker_.width;
+        t.height = tracker_.height;
+        t.centre_x = tracker_.centre_x;
+        t.centre_y = tracker_.centre_y;
         double x[8], y[8], f, T[3], R[9];
         for (int i = 0; i < 8; ++i) {
             app_world_to_image(app_target_x[i], app_target_y[i], 0, &x[i], &y[i], c.view.f,

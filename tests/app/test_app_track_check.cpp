@@ -4,7 +4,10 @@
 // after tracking is switched off and on), and clips with noise and blur that stay tracked.
 #include "tests/app/track_fixture.h"
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -24,8 +27,9 @@ void corners_of(const TargetPose &pose, const TargetScene &scene, AppCorner corn
 TEST(AppCornersCheck, TheShapeOfTheTarget) {
     const TargetScene scene;
     AppCorner good[8];
+    auto system = std::make_unique<AppHomographySystem>();
     corners_of(aimed(35, 5, 10, 350), scene, good);
-    EXPECT_LT(app_corners_residual(good), 1.5);
+    EXPECT_LT(app_corners_residual(good, system.get()), 1.5);
     struct Case {
         const char *what;
         void (*change)(AppCorner *c);
@@ -44,7 +48,7 @@ TEST(AppCornersCheck, TheShapeOfTheTarget) {
         AppCorner corners[8];
         std::copy(good, good + 8, corners);
         c.change(corners);
-        double residual = app_corners_residual(corners);
+        double residual = app_corners_residual(corners, system.get());
         if (c.shape)
             EXPECT_GT(residual, APP_TRACK_RESIDUAL_MAX);
         else
@@ -52,21 +56,26 @@ TEST(AppCornersCheck, TheShapeOfTheTarget) {
     }
 }
 
-TEST(AppCornersCheck, CornersOnFlatGroundHaveNoContrast) {
-    VyRasterPtr flat(vy_raster_create(64, 48, VY_GRAY, VY_BYTE));
-    vy_raster_zero(flat.get());
+TEST(AppCornersCheck, CornersOnFlatGroundAreNoCorners) {
+    AppTracker tracker;
+    tracker.corner_image = vy_raster_create(64, 48, VY_GRAY, VY_BYTE);
+    vy_raster_zero(tracker.corner_image);
     const AppCorner corners[8] = {{10, 10}, {20, 10}, {30, 10}, {40, 10},
                                   {10, 30}, {20, 30}, {30, 30}, {40, 30}};
-    double strongest = -1, strength = 5;
-    EXPECT_EQ(app_corners_contrast(flat.get(), corners, 0, &strongest), 0);
-    EXPECT_EQ(strongest, 0);
-    EXPECT_EQ(app_corners_check(flat.get(), corners, &strength), -1);
-    EXPECT_EQ(strength, 5);
+    std::copy(corners, corners + 8, tracker.corners);
+    std::fill(tracker.strengths, tracker.strengths + 8, 5.0);
+    double strengths[8], roundness, fade;
+    EXPECT_EQ(app_corners_strength(tracker.corner_image, corners, tracker.strengths, strengths,
+                                   &roundness, &fade),
+              -1);
+    EXPECT_EQ(app_corners_check(&tracker), -1);
+    EXPECT_EQ(tracker.strengths[7], 5.0);
+    app_tracker_release(&tracker);
 }
 
 // A clip played in a loop: the last and the first frame lie 30 units and 20 degrees apart.
-// The first pass is tracked as before the check; from the first frame after the loop the
-// target is lost and no camera line is written, until tracking is switched off and on.
+// The first pass is tracked as before the check; from the first frame after the loop no
+// camera line is written and the target is soon lost, until tracking is switched off and on.
 TEST_F(Tracking, ALoopedClipIsLostAtTheLoopAndFoundAgain) {
     const int n = 12;
     std::vector<double> errors;
@@ -77,12 +86,12 @@ TEST_F(Tracking, ALoopedClipIsLostAtTheLoopAndFoundAgain) {
     }
     std::nth_element(errors.begin(), errors.begin() + n / 2, errors.end());
     EXPECT_LT(errors[n / 2], 0.05);
-    for (int k = n; k < n + 3; ++k) {
+    for (int k = n; k < n + APP_TRACK_MISSES_MAX; ++k) {
         step(target_pose_sweep(k % n, n), k);
-        EXPECT_EQ(tracker_.state, APP_TRACK_LOST) << "frame " << k;
         double error;
         EXPECT_FALSE(camera_line(target_pose_sweep(k % n, n), &error)) << "frame " << k;
     }
+    EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
     step(target_pose_sweep(3, n), 20, 0);
     EXPECT_EQ(tracker_.state, APP_TRACK_SEARCHING);
     step(target_pose_sweep(3, n), 21);
@@ -93,7 +102,7 @@ TEST_F(Tracking, ALoopedClipIsLostAtTheLoopAndFoundAgain) {
 }
 
 // The target jumps 20 to 40 units and 10 to 20 degrees between two frames (a menu held open
-// while the camera went on): lost in that frame, and no camera line.
+// while the camera went on) and stays there: no camera line from that frame on, and lost.
 TEST_F(Tracking, AJumpBetweenTwoFramesLosesTheTarget) {
     struct Jump {
         double tilt, pan, roll, distance, shift_x, shift_y;
@@ -111,10 +120,12 @@ TEST_F(Tracking, AJumpBetweenTwoFramesLosesTheTarget) {
         TargetPose moved = aimed(30 + j.tilt, 3 + j.pan, j.roll, 360 + j.distance);
         moved.T[0] += j.shift_x;
         moved.T[1] += j.shift_y;
-        step(moved, 2);
+        for (int k = 0; k < APP_TRACK_MISSES_MAX; ++k) {
+            step(moved, 2 + k);
+            double error;
+            EXPECT_FALSE(camera_line(moved, &error)) << "frame " << 2 + k;
+        }
         EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
-        double error;
-        EXPECT_FALSE(camera_line(moved, &error));
     }
 }
 
@@ -133,25 +144,30 @@ TEST_F(Tracking, AfterAnySkipOfFramesTheCornersAreOnTheTargetOrLost) {
             step_rgb(0, 0, 0);
             step_rgb(1, 0, 0);
             ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
+            // The camera then rests at frame j: every frame's corners are on the target, or
+            // it shows no pose; at the end the target is followed or lost.
             rgb_ = frames[j];
-            step_rgb(1, 0, 0);
             double error;
-            if (tracker_.state == APP_TRACK_LOST) {
-                EXPECT_NE(i, j);
-                EXPECT_FALSE(camera_line(target_pose_sweep(j, n), &error));
-                continue;
+            for (int k = 0; k < APP_TRACK_MISSES_MAX; ++k) {
+                step_rgb(1, 0, 0);
+                if (!app_track_trusted(&tracker_)) {
+                    EXPECT_NE(i, j);
+                    EXPECT_FALSE(camera_line(target_pose_sweep(j, n), &error));
+                    continue;
+                }
+                EXPECT_LE(corner_error(target_pose_sweep(j, n)), 6.0);
+                if (camera_line(target_pose_sweep(j, n), &error)) {
+                    EXPECT_LT(error, 0.2);
+                }
             }
-            ++followed;
-            EXPECT_LE(corner_error(target_pose_sweep(j, n)), 6.0);
-            if (camera_line(target_pose_sweep(j, n), &error)) {
-                EXPECT_LT(error, 0.2);
-            }
+            if (app_track_trusted(&tracker_)) ++followed;
+            else EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
         }
     EXPECT_GE(followed, 3 * n - 2); // each frame after itself and after its neighbours
 }
 
 // The target slides out of the view a few units a frame: the corners follow while they
-// can, and from the first frame they cannot the target is lost.
+// can; from the first frame they cannot no camera line is written, and the target is lost.
 TEST_F(Tracking, ATargetLeavingTheViewIsLost) {
     bool lost = false;
     for (int k = 0; k < 40 && !lost; ++k) {
@@ -160,14 +176,13 @@ TEST_F(Tracking, ATargetLeavingTheViewIsLost) {
         step(pose, k);
         lost = tracker_.state == APP_TRACK_LOST;
         double error;
-        if (lost) {
+        if (!app_track_trusted(&tracker_)) {
             EXPECT_FALSE(camera_line(pose, &error)) << "frame " << k;
             double truth[16];
             target_corners(pose, scene_, truth);
             EXPECT_GT(truth[8], scene_.width - 40) << "lost while the target was in view";
             continue;
         }
-        ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING) << "frame " << k;
         EXPECT_LE(corner_error(pose), 6.0) << "frame " << k;
         if (camera_line(pose, &error)) {
             EXPECT_LT(error, 0.2) << "frame " << k;
@@ -193,5 +208,127 @@ TEST_F(Tracking, NoisyAndBlurredClipsStayTracked) {
             step(target_pose_sweep(k, 12), k);
             expect_tracked(target_pose_sweep(k, 12), 6.0);
         }
+    }
+}
+
+namespace {
+
+// One frame of a clip as a camera exposes it: the scene of that frame and the stretch of the
+// camera's path (in frames) it was exposed over, sampled `samples` times.
+struct Exposure {
+    TargetScene scene;
+    double t0, t1;
+    int samples = 1;
+};
+
+// A clip of a hand-held camera (target_pose_hand at `speed` times its pace), each frame as
+// `expose` makes it; the frames are rendered on several threads.
+struct Clip {
+    const char *what;
+    int frames;
+    double speed;
+    void (*expose)(int k, Exposure &e);
+    int posed_min; // frames with a camera line, at least
+    bool lost;     // the target must be lost by the end
+};
+
+std::vector<std::vector<unsigned char>> clip_render(const Clip &clip, std::vector<TargetPose> &truth) {
+    std::vector<std::vector<unsigned char>> frames(clip.frames);
+    truth.resize(clip.frames);
+    auto path = [&](double t) { return target_pose_hand(clip.speed * t); };
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::thread> workers;
+    for (int w = 0; w < threads; ++w)
+        workers.emplace_back([&, w] {
+            for (int k = w; k < clip.frames; k += threads) {
+                Exposure e{TargetScene{}, double(k), double(k)};
+                e.scene.noise = 3;
+                clip.expose(k, e);
+                truth[k] = path((e.t0 + e.t1) / 2);
+                target_render_moving(e.scene, path, e.t0, e.t1, e.samples, k, frames[k]);
+            }
+        });
+    for (std::thread &w : workers) w.join();
+    return frames;
+}
+
+// Motion blur: the shutter open for most of the frame time, at half the supersampling (the
+// samples along the path smooth the edges already).
+void shutter(int k, Exposure &e, double open) {
+    e.t0 = k;
+    e.t1 = k + open;
+    e.samples = 8;
+    e.scene.supersample = 2;
+}
+
+} // namespace
+
+// What an ordinary webcam on a desk gives while the target stays in view: every frame but a
+// few much worse than their neighbours shows a pose, none far off, and tracking goes on. Then
+// what takes corners off the target: no pose far off, and lost where the corners cannot come
+// back (a sheet covered by a hand). Each clip of the first kind was lost for good by the check
+// that compared every corner with the last frame's strongest.
+TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) {
+    const Clip clips[] = {
+        {"one frame at 0.4 of the exposure", 40, 1,
+         [](int k, Exposure &e) { e.scene.exposure = k == 20 ? 0.4 : 1; }, 39, false},
+        {"automatic exposure stepping from 0.4 to 2 times", 40, 1,
+         [](int k, Exposure &e) {
+             const double steps[] = {0.4, 0.4, 0.4, 1, 1, 2, 2, 2, 2, 2, 1, 0.5, 1, 1.6, 1};
+             if (k >= 10 && k < 25) e.scene.exposure = steps[k - 10];
+         },
+         35, false},
+        {"light drifting down by 40%, the sheet's far side at 30% of its near side", 40, 1,
+         [](int k, Exposure &e) {
+             e.scene.side_light = 0.7;
+             e.scene.exposure = 1 - 0.4 * std::clamp((k - 10) / 20.0, 0.0, 1.0);
+         },
+         40, false},
+        {"a cluttered table, print on the margin and two dark frames", 40, 1,
+         [](int k, Exposure &e) {
+             e.scene.clutter = 7;
+             e.scene.margin_print = true;
+             if (k == 20 || k == 21) e.scene.exposure = 0.4;
+         },
+         38, false},
+        {"one frame defocused (2.5 pixels)", 40, 1,
+         [](int k, Exposure &e) { e.scene.blur = k == 20 ? 2.5 : 0.8; }, 39, false},
+        {"one frame smeared over six frame times (a shake)", 40, 1,
+         [](int k, Exposure &e) {
+             if (k == 20) {
+                 shutter(k, e, 0);
+                 e.t0 = k - 3;
+                 e.t1 = k + 3;
+                 e.samples = 16;
+             }
+         },
+         39, false},
+        {"motion blur at twice the pace, the sheet lit from one side", 40, 2,
+         [](int k, Exposure &e) {
+             shutter(k, e, 0.9);
+             e.scene.side_light = 0.55;
+         },
+         40, false},
+        {"the sheet covered", 30, 1, [](int k, Exposure &e) { e.scene.hand_r = k >= 20 ? 2000 : 0; },
+         20, true},
+    };
+    for (const Clip &clip : clips) {
+        SCOPED_TRACE(clip.what);
+        std::vector<TargetPose> truth;
+        const auto frames = clip_render(clip, truth);
+        tracker_.state = APP_TRACK_SEARCHING;
+        int posed = 0;
+        for (int k = 0; k < clip.frames; ++k) {
+            rgb_ = frames[k];
+            step_rgb(1, 0, 0);
+            if (!clip.lost) EXPECT_NE(tracker_.state, APP_TRACK_LOST) << "frame " << k;
+            double error;
+            if (camera_line(truth[k], &error)) {
+                ++posed;
+                EXPECT_LT(error, 0.2) << "frame " << k;
+            }
+        }
+        EXPECT_GE(posed, clip.posed_min);
+        if (clip.lost) EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
     }
 }

@@ -55,7 +55,8 @@ class Tracking : public ::testing::Test {
         return worst;
     }
     // Whether the pose of the tracked corners writes a camera line, with its distance from
-    // the rendering camera's position as a fraction of the target's distance.
+    // the rendering camera's position as a fraction of the target's distance (infinity
+    // without a line).
     bool camera_line(const TargetPose &truth, double *error);
     // Expects the target tracked, its corners within `pixels` of the truth and a camera line
     // within 20% of the target's distance; returns that line's error.
@@ -92,8 +93,10 @@ inline bool Tracking::camera_line(const TargetPose &truth, double *error) {
     double cam[3], mv[16], proj[16], want[3];
     int result = 0;
     const bool written = !pose_line(&tracker_, &state, &result, cam, mv, proj).empty();
+    *error = HUGE_VAL; // no line, no position to compare
+    if (!written) return false;
     target_camera_position(truth, want);
     *error = std::hypot(cam[0] - want[0], cam[1] - want[1], cam[2] - want[2]) /
              target_distance(truth);
-    return written;
+    return true;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 #include "app/app_target.h"
@@ -83,6 +84,35 @@ void blur_plane(std::vector<float> &plane, int w, int h, double sigma) {
         }
 }
 
+// Print on the sheet's margin: a line of "text" (short bars) under the outer rectangle and a
+// square logo off its (+x, -y) corner, both more than a refinement disc from the ink at the
+// usual distances.
+bool margin_printed(double X, double Y) {
+    const double *x = app_target_x, *y = app_target_y;
+    const double below = Y - y[5];
+    if (below > 15 && below < 20 && X > x[6] + 4 && X < x[4] - 4 &&
+        std::fmod(X - x[6], 4.0) < 2.6)
+        return true;
+    const double dx = X - x[4], dy = y[4] - Y;
+    return dx > 14 && dx < 22 && dy > 14 && dy < 22;
+}
+
+// Objects on the table: tiles of 24 units, about half of them holding a box of a shade of
+// their own (seeded).
+bool clutter_shade(uint64_t seed, double X, double Y, unsigned char out[3]) {
+    const double tile = 24;
+    const double fx = std::floor(X / tile), fy = std::floor(Y / tile);
+    Noise hash(seed * 0x9E3779B97F4A7C15ull ^ (uint64_t(int64_t(fx)) * 0xD6E8FEB86659FD93ull) ^
+               (uint64_t(int64_t(fy)) * 0xA0761D6478BD642Full));
+    if (hash.uniform() < 0.45) return false;
+    const double u = X / tile - fx, v = Y / tile - fy;
+    const double u0 = 0.1 + 0.3 * hash.uniform(), v0 = 0.1 + 0.3 * hash.uniform();
+    const double u1 = 0.6 + 0.3 * hash.uniform(), v1 = 0.6 + 0.3 * hash.uniform();
+    if (u < u0 || u > u1 || v < v0 || v > v1) return false;
+    for (int ch = 0; ch < 3; ++ch) out[ch] = (unsigned char)(20 + 220 * hash.uniform());
+    return true;
+}
+
 } // namespace
 
 TargetPose target_pose(double tilt, double pan, double roll, double distance, double shift_x,
@@ -115,6 +145,16 @@ TargetPose target_pose_sweep(int k, int n) {
                              TARGET_AIM_Y);
 }
 
+TargetPose target_pose_hand(double t) {
+    const double tilt = 35 + 7 * std::sin(0.14 * t) + 3 * std::sin(0.29 * t + 1);
+    const double pan = 4 * std::sin(0.09 * t + 0.5) + 2 * std::sin(0.24 * t);
+    const double roll = 5 * std::sin(0.11 * t + 2);
+    const double distance = 370 + 25 * std::sin(0.06 * t + 1.3);
+    // The aim wanders within the inner rectangle, so the image centre stays inside it.
+    const double aim_x = TARGET_AIM_X + 6 * std::sin(0.16 * t), aim_y = TARGET_AIM_Y + 5 * std::sin(0.12 * t + 0.7);
+    return target_pose_aimed(tilt, pan, roll, distance, aim_x, aim_y);
+}
+
 void target_camera_position(const TargetPose &pose, double out[3]) {
     const double *R = pose.R, *T = pose.T;
     for (int i = 0; i < 3; ++i) out[i] = -(R[i] * T[0] + R[3 + i] * T[1] + R[6 + i] * T[2]);
@@ -143,43 +183,79 @@ void target_corners(const TargetPose &pose, const TargetScene &scene, double cor
                        &corners[2 * i + 1]);
 }
 
-void target_render(const TargetScene &scene, const TargetPose &pose, int k,
-                   std::vector<unsigned char> &rgb) {
+namespace {
+
+// The light falling on the plane point (X, Y): the side light dims the sheet from its +x edge
+// (full light) to its -x edge.
+double light_at(const TargetScene &scene, double X) {
+    if (scene.side_light <= 0) return 1;
+    const double right = app_target_x[4] + scene.margin, left = app_target_x[6] - scene.margin;
+    return 1 - scene.side_light * std::clamp((right - X) / (right - left), 0.0, 1.0);
+}
+
+// What a plane point shows, in RGB: the sheet, the target's ink, the print on the margin, a
+// hand lying over it, or the table with whatever clutters it.
+void shade_at(const TargetScene &scene, double X, double Y, float out[3]) {
+    static const unsigned char skin[3] = {196, 142, 118};
+    const unsigned char *colour = scene.table;
+    unsigned char clutter[3];
+    const double hx = X - scene.hand_x, hy = Y - scene.hand_y;
+    if (scene.hand_r > 0 && hx * hx + hy * hy < scene.hand_r * scene.hand_r) {
+        colour = skin;
+    } else {
+        int s = surface(X, Y, scene.margin);
+        if (s == 1 && scene.margin_print && margin_printed(X, Y)) s = 2;
+        if (s == 2) colour = scene.ink;
+        else if (s == 1) colour = scene.paper;
+        else if (scene.clutter && clutter_shade(scene.clutter, X, Y, clutter)) colour = clutter;
+    }
+    const double light = light_at(scene, X) * scene.exposure;
+    for (int ch = 0; ch < 3; ++ch) out[ch] = float(light * colour[ch]);
+}
+
+// Adds weight times the view of the scene under the pose (area coverage by supersampling,
+// vignetting) to the three planes.
+void render_add(const TargetScene &scene, const TargetPose &pose, double weight,
+                std::vector<float> planes[3]) {
     const int w = scene.width, h = scene.height, n = std::max(scene.supersample, 1);
     const double *R = pose.R, *T = pose.T;
     const double cx = centre_x(scene), cy = centre_y(scene);
     // A sample's ray t (x, y, f) meets the plane where the world Z, (R^T (t d - T))_z, is 0.
     const double nt = R[2] * T[0] + R[5] * T[1] + R[8] * T[2];
     const double rmax2 = cx * cx + cy * cy;
-    std::vector<float> planes[3];
-    for (auto &p : planes) p.assign(size_t(w) * h, 0.0f);
     for (int r = 0; r < h; ++r)
         for (int c = 0; c < w; ++c) {
-            int count[3] = {0, 0, 0};
+            float sum[3] = {0, 0, 0};
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j) {
                     double x = c + (j + 0.5) / n - 0.5 - cx, y = r + (i + 0.5) / n - 0.5 - cy;
                     double d[3] = {x, y, pose.f};
                     double nd = R[2] * d[0] + R[5] * d[1] + R[8] * d[2];
-                    int s = 0;
+                    float rgb[3] = {float(scene.table[0]), float(scene.table[1]),
+                                    float(scene.table[2])};
                     if (nd != 0 && nt / nd > 0) {
                         double t = nt / nd, p[3];
                         for (int a = 0; a < 3; ++a) p[a] = t * d[a] - T[a];
                         double X = R[0] * p[0] + R[3] * p[1] + R[6] * p[2];
                         double Y = R[1] * p[0] + R[4] * p[1] + R[7] * p[2];
-                        s = surface(X, Y, scene.margin);
+                        shade_at(scene, X, Y, rgb);
+                    } else {
+                        for (float &v : rgb) v *= float(scene.exposure);
                     }
-                    ++count[s];
+                    for (int ch = 0; ch < 3; ++ch) sum[ch] += rgb[ch];
                 }
             double x = c - cx, y = r - cy;
-            double light = (1.0 - scene.vignette * (x * x + y * y) / rmax2) / (n * n);
-            for (int ch = 0; ch < 3; ++ch)
-                planes[ch][size_t(r) * w + c] = float(
-                    light * (count[0] * scene.table[ch] + count[1] * scene.paper[ch] +
-                             count[2] * scene.ink[ch]));
+            double light = weight * (1.0 - scene.vignette * (x * x + y * y) / rmax2) / (n * n);
+            for (int ch = 0; ch < 3; ++ch) planes[ch][size_t(r) * w + c] += float(light * sum[ch]);
         }
+}
+
+// The optics' blur, the sensor's noise of frame k and its clipping to bytes.
+void render_finish(const TargetScene &scene, int k, std::vector<float> planes[3],
+                   std::vector<unsigned char> &rgb) {
+    const int w = scene.width, h = scene.height;
     if (scene.blur > 0)
-        for (auto &p : planes) blur_plane(p, w, h, scene.blur);
+        for (int ch = 0; ch < 3; ++ch) blur_plane(planes[ch], w, h, scene.blur);
     Noise noise(scene.seed * 0x100000001B3ull + uint64_t(k) * 0x9E3779B97F4A7C15ull);
     rgb.resize(size_t(w) * h * 3);
     for (size_t i = 0; i < size_t(w) * h; ++i)
@@ -187,6 +263,27 @@ void target_render(const TargetScene &scene, const TargetPose &pose, int k,
             double v = planes[ch][i] + (scene.noise > 0 ? scene.noise * noise.gaussian() : 0.0);
             rgb[i * 3 + ch] = (unsigned char)std::clamp(std::floor(v + 0.5), 0.0, 255.0);
         }
+}
+
+} // namespace
+
+void target_render(const TargetScene &scene, const TargetPose &pose, int k,
+                   std::vector<unsigned char> &rgb) {
+    std::vector<float> planes[3];
+    for (auto &p : planes) p.assign(size_t(scene.width) * scene.height, 0.0f);
+    render_add(scene, pose, 1.0, planes);
+    render_finish(scene, k, planes, rgb);
+}
+
+void target_render_moving(const TargetScene &scene, const std::function<TargetPose(double)> &path,
+                          double t0, double t1, int samples, int k,
+                          std::vector<unsigned char> &rgb) {
+    std::vector<float> planes[3];
+    for (auto &p : planes) p.assign(size_t(scene.width) * scene.height, 0.0f);
+    samples = std::max(samples, 1);
+    for (int i = 0; i < samples; ++i)
+        render_add(scene, path(t0 + (t1 - t0) * (i + 0.5) / samples), 1.0 / samples, planes);
+    render_finish(scene, k, planes, rgb);
 }
 
 std::string target_clip_write(const std::string &path, const std::string &format,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,12 @@ struct TargetScene {
     unsigned char paper[3] = {235, 233, 228};
     unsigned char ink[3] = {28, 28, 32};
     unsigned char table[3] = {118, 104, 92};
+    // Disturbances an ordinary webcam and desk give (all off by default):
+    double exposure = 1;     // brightness factor of the whole frame (automatic exposure)
+    double side_light = 0;   // light lost from the sheet's +x edge to its -x edge (0.6: 40% left)
+    uint64_t clutter = 0;    // seed of boxes lying on the table (0: a bare table)
+    bool margin_print = false; // text and a logo printed on the sheet's margin
+    double hand_x = 0, hand_y = 0, hand_r = 0; // a hand over the sheet: a disc on the plane
 };
 
 // Image position (column, row) of a world point on the target plane; false when the point is
@@ -64,6 +71,15 @@ void target_corners(const TargetPose &pose, const TargetScene &scene, double cor
 // One frame (frame index k chooses the noise): width x height x 3 bytes, bottom row first.
 void target_render(const TargetScene &scene, const TargetPose &pose, int k,
                    std::vector<unsigned char> &rgb);
+
+// Frame k exposed while the camera moves along `path` (pose of time t, in frames) from t0 to
+// t1: the mean of `samples` views along the way (motion blur), then blur and noise as above.
+void target_render_moving(const TargetScene &scene, const std::function<TargetPose(double)> &path,
+                          double t0, double t1, int samples, int k, std::vector<unsigned char> &rgb);
+
+// A camera held in the hand over the target at time t (in frames): slow sways of tilt, pan,
+// roll, distance and aim together, the corners moving up to about 5 pixels a frame at 640 x 480.
+TargetPose target_pose_hand(double t);
 
 // A clip: frame k of `poses` rendered with noise k. The path names a multi-image file of the
 // format (a registered imaging-toolkit name such as "TIFF" or "GIF"), or, when it holds a
