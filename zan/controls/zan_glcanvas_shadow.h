@@ -24,9 +24,10 @@ bool zan_gl_present(ZanGlData *data);
 // the kept frame unless the repaint callback presented a new one. The procedure that does it
 // goes over the canvas window's own.
 void zan_gl_paint_watch(HWND window, ZanGlData *data);
-// Runs handle, a window procedure's handling of message, and answers what it answers; what it
-// throws stops here, where the window system called in, and answers 0. A paint that threw is
-// validated: a window left invalid would be sent it again whenever its queue is empty, for ever.
+// Runs handle, a window procedure's handling of message, and answers what it answers; a
+// std::exception it throws stops here, where the window system called in, and answers 0. A
+// paint that threw is validated: a window left invalid would be sent it again whenever its queue
+// is empty, for ever.
 template <class Handle>
 LRESULT zan_gl_message_guard(HWND window, UINT message, Handle handle) noexcept {
     LRESULT result = 0;
