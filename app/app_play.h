@@ -1,10 +1,12 @@
 // The source and its playback, one state machine. A source is the input file or the capture
 // device, at most one at a time, and it plays or is stopped; the state is read from the record
-// (the open file and its frame index, the device's connection and live flag) and changed only
-// by the functions here, each of which ends in app_controls_update. So the frame step is the
-// idle function exactly while a source plays, and a source plays only with a frame buffer
-// sized for it (the buffer's sizing is the source callbacks', app_source.h). The frame step
-// comes from the record (AppData::frame_step): the step calls in here, nothing here calls it.
+// (the open file and whether its frame index is -1, the device's connection and live flag) and
+// changed only by the functions here, each of which ends in app_controls_update. So the frame
+// step is the idle function exactly while a source plays, and a source plays only with a frame
+// buffer sized for it (the buffer's sizing is the source callbacks', app_source.h). The frame
+// step moves a playing file's index on to the next image, wrapping to the first, never to -1:
+// the state stays as it is. The step comes from the record (AppData::frame_step): it calls in
+// here, nothing here calls it.
 #pragma once
 
 struct AppData;

@@ -1,7 +1,9 @@
 #!/bin/bash
-# The clip check of scripts/start.sh (scripts/start-clip, which start.sh runs before it
-# installs, builds or starts anything) refuses a STELVO_CLIP that names no file, without making
-# anything at that name, and takes one that does. Only the check runs here, never start.sh.
+# The clip check of scripts/start.sh (start_clip, from scripts/start-clip) refuses a STELVO_CLIP
+# that names no file, without making anything at that name, and takes one that does; start.sh
+# runs it before it installs, builds or starts anything. start.sh runs here only from a folder
+# of its own in which the steps it takes next (setup.sh, wine-prefix, xvfb) are stand-ins that
+# leave a mark and fail: nothing is ever installed, built or started.
 #   start_clip_check.sh <source dir> <work dir>
 set -u
 root="$1"
@@ -38,4 +40,24 @@ for case in "$work/a folder/clip.tif|$work/a folder/clip.tif|" "|$work/build/dem
     failures=$((failures + 1))
   fi
 done
+# start.sh refuses a clip that names no file before any step: none of them ran, nothing was
+# made beside its scripts.
+copy="$work/start"
+mkdir -p "$copy/scripts"
+ln -s "$root/scripts/start.sh" "$root/scripts/start-clip" "$copy/scripts/"
+for step in setup.sh wine-prefix xvfb; do
+  printf '#!/bin/bash\necho %s >>"%s/ran"\nexit 1\n' "$step" "$copy" >"$copy/scripts/$step"
+  chmod +x "$copy/scripts/$step"
+done
+clip="$work/missing.avi"
+# Without a display, so that a display is one of the stand-ins' steps too.
+out="$(env -u DISPLAY STELVO_CLIP="$clip" "$copy/scripts/start.sh" 2>&1 </dev/null)"
+code=$?
+expected="start: STELVO_CLIP names no file: $clip (unset it for the target clip)"
+made="$(ls -A "$copy" | paste -sd ' ')"
+if [ "$code" -ne 2 ] || [ "$out" != "$expected" ] || [ "$made" != scripts ]; then
+  echo "start.sh with STELVO_CLIP=$clip: exit $code, said:"$'\n'"$out" >&2
+  echo "ran first: $(cat "$copy/ran" 2>/dev/null); made: $made" >&2
+  failures=$((failures + 1))
+fi
 exit "$failures"

@@ -279,11 +279,13 @@ TEST_F(AppShellTest, TheScreenShowsBothViewsAndNoClosedPopup) {
     EXPECT_TRUE(app_messages().empty());
 }
 
-// A menu held open three seconds over the live camera view: the menu's loop blocks the frame
-// step while the camera goes on (the virtual camera in step mode, so that the frames it
-// delivers meanwhile are known), and the first frame after it shows the target far from
-// where the corners were. The next frames show the overlay on the target or none, never one
-// off it; switching tracking off and on brings the overlay back on the target.
+// A menu held open three seconds over the live camera view, while the camera goes on and no
+// frame step runs (in the program the menu's own loop runs then, not the toolkit's, which
+// calls the step): the menu has a thread of its own, and the test, which takes every step
+// itself, takes none while the camera (the virtual camera in step mode, so that its frames are
+// known) delivers six. The first frame after it shows the target far from where the corners
+// were. The next frames show the overlay on the target or none, never one off it; switching
+// tracking off and on brings the overlay back on the target.
 TEST_F(AppShellTest, AfterAMenuHeldOpenOverTheCameraTheOverlayIsOnTheTargetOrNone) {
     const int n = 12; // the sweeping clip every skip of which the native tests follow or lose
     std::string clip = std::string(getenv("STELVO_BUILD_DIR")) + "/tests/app/screen_camera.tif";

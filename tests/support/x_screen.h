@@ -3,6 +3,8 @@
 // through GDI, which answers from Wine's memory whatever reached the screen.
 #pragma once
 
+#include "tests/support/gdi_pixels.h"
+
 #include <windows.h>
 
 #include <array>
@@ -102,19 +104,10 @@ inline int x_screen_differing(const XScreen &screen, HWND window) {
     RECT r;
     if (!GetWindowRect(window, &r) || !x_screen_holds(screen, r)) return -1;
     int width = r.right - r.left, height = r.bottom - r.top;
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void *bits = nullptr;
-    HDC dc = GetWindowDC(window), memory = CreateCompatibleDC(dc);
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const DWORD *held = static_cast<const DWORD *>(bits);
+    HDC dc = GetWindowDC(window);
+    std::vector<DWORD> held = gdi_pixels_read(dc, width, height);
+    ReleaseDC(window, dc);
+    if (held.empty()) return -1;
     int differing = 0;
     for (int y = 0; y < height; y++)
         for (int x = 0; x < width; x++) {
@@ -122,10 +115,6 @@ inline int x_screen_differing(const XScreen &screen, HWND window) {
             std::array<int, 3> drawn = {int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
             differing += screen.at(r.left + x, r.top + y) != drawn;
         }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(window, dc);
     return differing;
 }
 

@@ -3,10 +3,10 @@
 // functions named by attributes.
 //
 // Everything the toolkit or the window system calls in a control is registered through
-// zan_ctl_class_open and zan_ctl_callback, which stop any exception (a failed allocation in a
-// container, a size the library cannot hold) at that boundary: the call answers its failure
+// zan_ctl_class_open and zan_ctl_callback, which stop every std::exception (a failed allocation
+// in a container, a size the library cannot hold) at that boundary: the call answers its failure
 // value (NULL for a pointer, 1 for a method's int, ZAN_CB_DEFAULT for a callback) and the
-// toolkit goes on.
+// toolkit goes on. The guards are noexcept: anything else thrown ends the program there.
 #pragma once
 
 #include "zan/zan_attr.h"

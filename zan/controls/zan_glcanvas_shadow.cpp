@@ -199,9 +199,12 @@ static LRESULT zan_gl_message(HWND window, UINT message, WPARAM w, LPARAM l) {
     return result;
 }
 
-// Called by the window system: nothing thrown (here or below) may pass through its dispatch.
+// Called by the window system: nothing thrown here or below may pass through its dispatch.
+// (Under Wine a throw below ends the program before it gets here: it cannot unwind through
+// CallWindowProcA.)
 static LRESULT CALLBACK zan_gl_window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
-    return zan_ctl_nothrow<LRESULT>(0, [&] { return zan_gl_message(window, message, w, l); });
+    return zan_gl_message_guard(window, message,
+                                [&] { return zan_gl_message(window, message, w, l); });
 }
 
 void zan_gl_paint_watch(HWND window, ZanGlData *data) {

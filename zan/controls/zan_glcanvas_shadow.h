@@ -2,6 +2,7 @@
 // and context, the present into the canvas window, and the paints that put the frame back.
 #pragma once
 
+#include "zan/controls/zan_ctl_class.h"
 #include "zan/controls/zan_glcanvas.h"
 
 // True under Wine, where a child window with a pixel format never reaches the X screen. On
@@ -23,6 +24,21 @@ bool zan_gl_present(ZanGlData *data);
 // the kept frame unless the repaint callback presented a new one. The procedure that does it
 // goes over the canvas window's own.
 void zan_gl_paint_watch(HWND window, ZanGlData *data);
+// Runs handle, a window procedure's handling of message, and answers what it answers; a
+// std::exception it throws stops here, where the window system called in, and answers 0. A
+// paint that threw is validated: a window left invalid would be sent it again whenever its queue
+// is empty, for ever.
+template <class Handle>
+LRESULT zan_gl_message_guard(HWND window, UINT message, Handle handle) noexcept {
+    LRESULT result = 0;
+    if (zan_ctl_nothrow(false, [&] {
+            result = handle();
+            return true;
+        }))
+        return result;
+    if (message == WM_PAINT) ValidateRect(window, nullptr);
+    return 0;
+}
 // Gives back what zan_gl_shadow_create and zan_gl_paint_watch took, after the context and the
 // hidden window's device context are gone. The canvas window gets its own procedure back when
 // nothing was put over the paint watch's; otherwise that one stays in the chain and hands every

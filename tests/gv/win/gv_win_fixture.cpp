@@ -1,5 +1,7 @@
 #include "tests/gv/win/gv_win_fixture.h"
 
+#include "tests/support/gdi_pixels.h"
+
 void GvWinTest::SetUp() {
     ZanWinTest::SetUp();
     element = zan_canvas_new(nullptr);
@@ -48,18 +50,9 @@ GvPixels gv_test_pixels(HDC dc, int width, int height) {
     px.width = width;
     px.height = height;
     px.rgb.resize((size_t)width * height);
-    HDC mem = CreateCompatibleDC(dc);
-    BITMAPINFO info = zan_test_dib_info(width, -height, 32);
-    void *bits = nullptr;
-    HBITMAP section = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, section);
-    BitBlt(mem, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    auto *p = static_cast<const unsigned char *>(bits);
-    for (size_t i = 0; i < px.rgb.size(); i++) px.rgb[i] = RGB(p[4 * i + 2], p[4 * i + 1], p[4 * i]);
-    SelectObject(mem, old);
-    DeleteObject(section);
-    DeleteDC(mem);
+    std::vector<DWORD> held = gdi_pixels_read(dc, width, height);
+    for (size_t i = 0; i < held.size(); i++)
+        px.rgb[i] = RGB(held[i] >> 16 & 255, held[i] >> 8 & 255, held[i] & 255);
     return px;
 }
 

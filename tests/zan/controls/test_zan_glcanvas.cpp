@@ -5,10 +5,12 @@
 #include "tests/zan/controls/zan_controls_fixture.h"
 
 #include "zan/controls/zan_glcanvas.h"
+#include "zan/controls/zan_glcanvas_shadow.h"
 
 #include <GL/gl.h>
 #include <functional>
 #include <iterator>
+#include <new>
 #include <stdlib.h>
 #include <string.h>
 #include <string>
@@ -698,5 +700,40 @@ TEST_F(ZanGlTest, UnmapKeepsTheChainUnderALaterSubclass) {
     EXPECT_EQ(painted(), 1);
     SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)below_later);
     EXPECT_EQ(painted(), 1);
+    zan_element_destroy(dialog);
+}
+
+namespace {
+
+WNDPROC below_guarded;
+int paints_thrown;
+// Paints that throw before anything validates the window, under the guard of the GL canvas's
+// procedure.
+LRESULT CALLBACK paint_throwing(HWND window, UINT message, WPARAM w, LPARAM l) {
+    return zan_gl_message_guard(window, message, [&]() -> LRESULT {
+        if (message != WM_PAINT) return CallWindowProcA(below_guarded, window, message, w, l);
+        paints_thrown++;
+        throw std::bad_alloc();
+    });
+}
+
+} // namespace
+
+// A paint that threw comes once: a window left invalid would be sent it again whenever its
+// queue is empty, for ever.
+TEST_F(ZanGlTest, APaintThatThrewIsNotSentAgain) {
+    ZanElement *dialog;
+    ZanElement *canvas = gl_canvas_shown("DOUBLE", "40x30", &dialog);
+    HWND window = static_cast<HWND>(zan_element_handle_get(canvas));
+    below_guarded = (WNDPROC)SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)paint_throwing);
+    paints_thrown = 0;
+    InvalidateRect(window, nullptr, FALSE);
+    // A bounded number of messages: a paint sent again and again never lets the queue run dry.
+    MSG msg;
+    for (int i = 0; i < 100 && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); i++)
+        DispatchMessageA(&msg);
+    EXPECT_EQ(paints_thrown, 1);
+    EXPECT_FALSE(GetUpdateRect(window, nullptr, FALSE));
+    SetWindowLongPtrA(window, GWLP_WNDPROC, (LONG_PTR)below_guarded);
     zan_element_destroy(dialog);
 }

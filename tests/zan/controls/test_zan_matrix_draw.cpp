@@ -3,6 +3,7 @@
 // an inactive matrix, texts cut before the column's edge, the focus mark, and one-line scrolls
 // that leave the same pixels as a full redraw. A screenshot of a 20x10 matrix scrolled and
 // marked is kept (zan_matrix_screenshot.bmp, made into a PNG, in this test's build directory).
+#include "tests/support/gdi_pixels.h"
 #include "tests/zan/controls/zan_controls_fixture.h"
 
 #include "zan/controls/zan_matrix.h"
@@ -54,20 +55,10 @@ Picture capture(ZanElement *element) {
     Picture picture;
     picture.width = client.right;
     picture.height = client.bottom;
-    HDC dc = GetDC(window), memory = CreateCompatibleDC(dc);
-    BITMAPINFO info = zan_test_dib_info(picture.width, -picture.height, 32);
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, picture.width, picture.height, dc, 0, 0, SRCCOPY);
-    GdiFlush();
-    const uint32_t *words = static_cast<const uint32_t *>(bits);
-    picture.pixels.assign(words, words + (size_t)picture.width * picture.height);
-    for (GvColor &p : picture.pixels) p &= 0xFFFFFF;
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
+    HDC dc = GetDC(window);
+    std::vector<DWORD> held = gdi_pixels_read(dc, picture.width, picture.height);
     ReleaseDC(window, dc);
+    picture.pixels.assign(held.begin(), held.end());
     return picture;
 }
 
