@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "app/app_recording.h"
+
 struct ZanElement;
 struct VyImageFile;
 struct VyGrabber;
@@ -18,10 +20,8 @@ struct AppData {
     int frame_index;      // next image to read; -1 while playback is stopped
     unsigned char *rgb;   // the current frame: packed R, G, B, bottom row first; owned
     VyRaster *processed;  // the processed grey image of the last step; not owned
-    VyImageFile *right_recording;
-    VyImageFile *left_recording;
-    int right_written;
-    int left_written;
+    AppRecording right_recording;
+    AppRecording left_recording;
     ZanElement *left_canvas;
     ZanElement *right_canvas;
     ZanElement *status_label;

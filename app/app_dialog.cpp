@@ -113,8 +113,9 @@ ZanElement *app_menu_create(AppData *app) {
 int app_exit_cb(ZanElement *element) {
     AppData *app = app_data_of(element);
     if (!app) return ZAN_CB_CLOSE;
-    for (VyImageFile *file : {app->right_recording, app->left_recording, app->input})
-        if (file) vy_file_close(file);
+    for (AppRecording *recording : {&app->right_recording, &app->left_recording})
+        if (recording->file) app_recording_close(recording);
+    if (app->input) vy_file_close(app->input);
     if (app->capture) vy_grabber_destroy(app->capture);
     app_images_destroy();
     free(app->rgb);

@@ -98,10 +98,8 @@ bool app_play_connect(AppData *app, int index) {
 }
 
 void app_recordings_end(AppData *app) {
-    if (app->right_recording && app->right_written)
-        app_video_close(&app->right_recording, &app->right_written);
-    if (app->left_recording && app->left_written)
-        app_video_close(&app->left_recording, &app->left_written);
+    if (app->right_recording.frames) app_video_close(&app->right_recording);
+    if (app->left_recording.frames) app_video_close(&app->left_recording);
 }
 
 void app_controls_update(AppData *app) {

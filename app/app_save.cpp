@@ -64,9 +64,9 @@ void app_image_write(const VyRaster *image, const unsigned char *pixels, const c
     vy_file_close(file);
 }
 
-int app_video_toggle(VyImageFile **recording, int *frames_written) {
-    if (*recording) {
-        app_video_close(recording, frames_written);
+int app_video_toggle(AppRecording *recording) {
+    if (recording->file) {
+        app_video_close(recording);
         return ZAN_CB_DEFAULT;
     }
     char path[PATH_SIZE];
@@ -77,28 +77,26 @@ int app_video_toggle(VyImageFile **recording, int *frames_written) {
     return ZAN_CB_DEFAULT;
 }
 
-void app_video_create(VyImageFile **recording, const char *path, const char *format) {
+void app_video_create(AppRecording *recording, const char *path, const char *format) {
     VyError error = VY_ERR_NONE;
-    *recording = vy_file_create(path, format, &error);
-    if (!*recording) zan_message_show("Error", "Error creating video file.");
+    *recording = AppRecording{};
+    recording->file = vy_file_create(path, format, &error);
+    if (!recording->file) zan_message_show("Error", "Error creating video file.");
 }
 
-void app_video_frame_write(VyImageFile **recording, int *frames_written, int width, int height,
-                           VyColorMode mode, const void *pixels) {
-    if (app_recording_append(*recording, *frames_written, width, height, mode, pixels) !=
+void app_video_frame_write(AppRecording *recording, int width, int height, VyColorMode mode,
+                           const void *pixels, double source_fps, int64_t live_ms) {
+    if (app_recording_append(recording, width, height, mode, pixels, source_fps, live_ms) !=
         VY_ERR_NONE) {
         zan_message_show("Error", "Error writing video frame.");
-        app_video_close(recording, frames_written);
-        return;
+        app_video_close(recording);
     }
-    *frames_written = 1;
 }
 
-void app_video_close(VyImageFile **recording, int *frames_written) {
-    vy_file_close(*recording);
+void app_video_close(AppRecording *recording) {
+    if (app_recording_close(recording) != VY_ERR_NONE)
+        zan_message_show("Error", "Error writing video file.");
     zan_message_show("Message", "Video file closed.");
-    *recording = nullptr;
-    *frames_written = 0;
 }
 
 int app_leftimage_cb(ZanElement *element) {
@@ -115,10 +113,10 @@ int app_rightimage_cb(ZanElement *element) {
 
 int app_leftvideo_cb(ZanElement *element) {
     AppData *app = app_data_of(element);
-    return app ? app_video_toggle(&app->left_recording, &app->left_written) : ZAN_CB_DEFAULT;
+    return app ? app_video_toggle(&app->left_recording) : ZAN_CB_DEFAULT;
 }
 
 int app_rightvideo_cb(ZanElement *element) {
     AppData *app = app_data_of(element);
-    return app ? app_video_toggle(&app->right_recording, &app->right_written) : ZAN_CB_DEFAULT;
+    return app ? app_video_toggle(&app->right_recording) : ZAN_CB_DEFAULT;
 }

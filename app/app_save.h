@@ -3,10 +3,12 @@
 // processed image with its marks.
 #pragma once
 
+#include <cstdint>
+
 #include "vy/vy_mode.h"
 
+struct AppRecording;
 struct ZanElement;
-struct VyImageFile;
 struct VyRaster;
 
 // The File menu's callbacks ("app_leftimage_cb", "app_rightimage_cb", "app_leftvideo_cb",
@@ -23,11 +25,13 @@ void app_image_save(const VyRaster *image, const unsigned char *pixels);
 void app_image_write(const VyRaster *image, const unsigned char *pixels, const char *path,
                      const char *format);
 // Closes the recording when it is open, else asks for a file and a format and creates it.
-int app_video_toggle(VyImageFile **recording, int *frames_written);
+int app_video_toggle(AppRecording *recording);
 // What app_video_toggle does once the file and the format are chosen: creates the recording.
-void app_video_create(VyImageFile **recording, const char *path, const char *format);
-// Appends a frame; a refused one ("Error writing video frame.") closes the recording.
-void app_video_frame_write(VyImageFile **recording, int *frames_written, int width, int height,
-                           VyColorMode mode, const void *pixels);
-// Closes the recording with the message "Video file closed.".
-void app_video_close(VyImageFile **recording, int *frames_written);
+void app_video_create(AppRecording *recording, const char *path, const char *format);
+// Appends a frame at the source's pace (app_recording_append); a frame the file refuses, its
+// header or its data ("Error writing video frame."), closes the recording.
+void app_video_frame_write(AppRecording *recording, int width, int height, VyColorMode mode,
+                           const void *pixels, double source_fps, int64_t live_ms);
+// Closes the recording with the message "Video file closed.", after "Error writing video
+// file." when the file could not be finished.
+void app_video_close(AppRecording *recording);

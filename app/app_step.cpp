@@ -45,6 +45,14 @@ bool app_device_size_kept(const AppData *app) {
     return width == app->frame_width && height == app->frame_height;
 }
 
+// A file's frames a second ("FPS", as a video file gives it), or 0.
+double app_file_rate(VyImageFile *file) {
+    VyDataType type = 0;
+    int count = 0;
+    const void *fps = vy_file_attr_get(file, "FPS", &type, &count);
+    return fps && type == VY_FLOAT && count == 1 ? double(*static_cast<const float *>(fps)) : 0;
+}
+
 bool app_is_one_byte(VyColorMode mode) {
     int space = vy_color_space(mode);
     return space == VY_MAP || space == VY_GRAY || space == VY_BINARY;
@@ -135,13 +143,17 @@ int app_frame_step() {
     } else {
         return ZAN_CB_DEFAULT;
     }
-    if (fresh && app->left_recording)
-        app_video_frame_write(&app->left_recording, &app->left_written, app->frame_width,
-                              app->frame_height, VY_RGB | VY_PACKED, app->rgb);
+    // The pace the recordings take: a file's own rate, or a live frame's time.
+    double source_fps = state == APP_PLAY_FILE_PLAYING ? app_file_rate(app->input) : 0;
+    int64_t live_ms = state == APP_PLAY_DEVICE_LIVE ? app_clock() : -1;
+    if (fresh && app->left_recording.file)
+        app_video_frame_write(&app->left_recording, app->frame_width, app->frame_height,
+                              VY_RGB | VY_PACKED, app->rgb, source_fps, live_ms);
     app->processed = app_frame_process(app->rgb, &app->user1, app->value1);
-    if (fresh && app->right_recording && app->processed)
-        app_video_frame_write(&app->right_recording, &app->right_written, app->processed->width,
-                              app->processed->height, VY_GRAY, app->processed->planes[0]);
+    if (fresh && app->right_recording.file && app->processed)
+        app_video_frame_write(&app->right_recording, app->processed->width,
+                              app->processed->height, VY_GRAY, app->processed->planes[0],
+                              source_fps, live_ms);
     if (app->left_canvas) app_left_repaint_cb(app->left_canvas);
     if (app->right_canvas) app_right_repaint_cb(app->right_canvas);
     if (app->status_label) app_status_update(app);

@@ -87,13 +87,14 @@ void vy_file_reset(VyImageFile *file) {
     for (int i = 0; i < VY_PALETTE_SIZE; ++i) file->palette[i] = vy_rgb_pack(i, i, i);
 }
 
-void vy_file_close(VyImageFile *file) {
+VyError vy_file_close(VyImageFile *file) {
     VyFormat *format = vy_file_format(file);
     vy_progress_end(file->progress);
-    format->close();
+    VyError result = format->close();
     std::free(file->line_buffer);
     delete file->attrs;
     delete format;
+    return result;
 }
 
 void *vy_file_native_handle(VyImageFile *file) {

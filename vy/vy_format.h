@@ -30,8 +30,9 @@ class VyFormat : public VyImageFile {
     virtual VyError open_read(const char *path) = 0;
     // Creates the file and writes what precedes the first image: 0, 1 or 2.
     virtual VyError create_write(const char *path) = 0;
-    // Finishes (a writer writes what follows the last image) and closes the file.
-    virtual void close() = 0;
+    // Finishes (a writer writes what follows the last image) and closes the file: 0, or 2
+    // when a format that checks what it writes at close finds that it failed.
+    virtual VyError close() = 0;
     virtual void *native_handle() = 0;
     // Reads the header of image index (already checked): width, height, file mode and type,
     // palette, compression, bit-pack mode, representation and attributes.

@@ -1,6 +1,7 @@
 // stelvo_drive: runs the application's own code on a real main dialog without a person.
 //
 //   stelvo_drive (--file F | --camera) --frames N [--set K:NAME=VALUE ...]
+//                [--record left|right FILE FORMAT]
 //
 // Builds the main dialog as the program does, opens the file F as the input video (or connects
 // the capture device, as "Connect" does, and waits for its frames) and makes N frame steps,
@@ -8,6 +9,9 @@
 // error follow their frame. With the virtual camera in step mode (STELVO_VIRTUALCAM_STEP=1)
 // each step first asks the camera for its next frame, so step K sees the camera's frame K. --set K:NAME=VALUE sets an option or value before step
 // K (K = 0: at the start): NAME is user1, user2, user3 (0 or 1), value1 or value2 (0 to 1).
+// --record starts a recording of that side into FILE (TIFF, GIF or AVI) before the first step
+// and closes it after the last, as the File menu does, and writes "recorded for T ms" (from
+// its start to its close) on standard error.
 // Message boxes are answered with OK and written on standard error as "message: TITLE: TEXT".
 // At the end the status line is printed on standard output.
 #include "tests/app/app_fixture.h"
@@ -20,6 +24,7 @@
 
 #include "app/app_data.h"
 #include "app/app_dialog.h"
+#include "app/app_save.h"
 #include "app/app_source.h"
 #include "app/app_step.h"
 #include "tools/virtualcam/virtualcam_step.h"
@@ -39,7 +44,7 @@ struct Setting {
 
 int usage(const char *why) {
     fprintf(stderr, "stelvo_drive: %s\nusage: stelvo_drive (--file F | --camera) --frames N "
-                    "[--set K:NAME=VALUE ...]\n", why);
+                    "[--set K:NAME=VALUE ...] [--record left|right FILE FORMAT]\n", why);
     return 2;
 }
 
@@ -95,6 +100,7 @@ int main(int argc, char **argv) {
     long frames = -1;
     bool camera = false;
     std::vector<Setting> settings;
+    const char *side = nullptr, *record_file = nullptr, *record_format = nullptr;
     for (int i = 1; i < argc; i++) {
         if (!strcmp(argv[i], "--camera")) {
             camera = true;
@@ -105,6 +111,12 @@ int main(int argc, char **argv) {
             file = argv[++i];
         } else if (!strcmp(argv[i], "--frames")) {
             if (!whole_number(argv[++i], &frames)) return usage("--frames takes a whole number");
+        } else if (!strcmp(argv[i], "--record")) {
+            if (i + 3 >= argc || (strcmp(argv[i + 1], "left") && strcmp(argv[i + 1], "right")))
+                return usage("--record takes left or right, a file and a format");
+            side = argv[++i];
+            record_file = argv[++i];
+            record_format = argv[++i];
         } else if (!strcmp(argv[i], "--set")) {
             Setting setting;
             if (!setting_parse(argv[++i], &setting))
@@ -135,6 +147,14 @@ int main(int argc, char **argv) {
         fputs("stelvo_drive: the virtual camera in step mode is not loaded\n", stderr);
         status = 1;
     }
+    AppRecording *recording = !side                    ? nullptr
+                              : !strcmp(side, "left") ? &app->left_recording
+                                                      : &app->right_recording;
+    ULONGLONG recording_start = GetTickCount64();
+    if (recording && status == 0) {
+        app_video_create(recording, record_file, record_format);
+        if (!recording->file) status = 1;
+    }
     for (long k = 0; status == 0 && k < frames; k++) {
         for (const Setting &setting : settings)
             if (setting.frame == k) setting_apply(app, setting);
@@ -148,6 +168,11 @@ int main(int argc, char **argv) {
             break;
         }
         app_frame_step();
+    }
+    // Closed as the menu item closes it (when a failed frame has not closed it already).
+    if (recording && recording->file) {
+        app_video_close(recording);
+        fprintf(stderr, "recorded for %llu ms\n", GetTickCount64() - recording_start);
     }
     printf("%s\n", zan_attr_get(app->status_label, "TITLE"));
     app_stop();

@@ -169,8 +169,8 @@ TEST_F(AppCaptureTest, RecordingsTakeOnlyFramesFreshlyRead) {
     }
     EXPECT_EQ(shown, (std::vector<uint32_t>{0, 0, 1, 1, 1, 2}));
     app_capture_cb(app->capture_toggle);
-    EXPECT_EQ(app->left_recording, nullptr);
-    EXPECT_EQ(app->right_recording, nullptr);
+    EXPECT_EQ(app->left_recording.file, nullptr);
+    EXPECT_EQ(app->right_recording.file, nullptr);
     for (const std::string &path : {left, right}) {
         int count = 0;
         VyImageFile *file = vy_file_open(path.c_str(), nullptr);

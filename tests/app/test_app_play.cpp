@@ -100,7 +100,7 @@ TEST_F(AppShellTest, LosingTheFileWhilePlayingStopsTheFrameStep) {
         ASSERT_NE(zan_function_get("zan-idle"), nullptr);
         app_frame_step();
         app_frame_step();
-        ASSERT_EQ(app->left_written, 1);
+        ASSERT_EQ(app->left_recording.frames, 2);
         app_video_create(&app->right_recording, right.c_str(), "TIFF");
         int dialogs = app_file_dialogs_cancelled();
         way.lose();
@@ -115,9 +115,9 @@ TEST_F(AppShellTest, LosingTheFileWhilePlayingStopsTheFrameStep) {
         app_capture_cb(app->capture_toggle);
         app_frame_step();
         expect_stopped(app);
-        EXPECT_EQ(app->left_recording, nullptr);
-        ASSERT_NE(app->right_recording, nullptr);
-        EXPECT_EQ(app->right_written, 0);
+        EXPECT_EQ(app->left_recording.file, nullptr);
+        ASSERT_NE(app->right_recording.file, nullptr);
+        EXPECT_EQ(app->right_recording.frames, 0);
         app_rightvideo_cb(dialog);
         EXPECT_EQ(images_in(left), 2);
         app_messages_take();

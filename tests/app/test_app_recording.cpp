@@ -1,7 +1,11 @@
 // Recordings: frames become images of the file; a frame of another size than the first is
-// refused and leaves the file as it was; a format that cannot hold the mode refuses at once.
+// refused and leaves the file as it was; a format that cannot hold the mode refuses at once;
+// a frame whose data the file refuses is refused, and the frames before read back.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,17 +32,49 @@ class Recording : public ::testing::Test {
     std::filesystem::path dir_;
 };
 
+AppRecording created(const std::string &path, const char *format) {
+    AppRecording recording{};
+    recording.file = vy_file_create(path.c_str(), format, nullptr);
+    return recording;
+}
+
+VyError append(AppRecording *rec, int width, int height, VyColorMode mode,
+               const std::vector<unsigned char> &pixels) {
+    return app_recording_append(rec, width, height, mode, pixels.data(), 0, -1);
+}
+
+// The process writes no file beyond bytes while it lives: writes past them fail (and raise
+// no signal) as on a full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &kept_);
+        old_signal_ = signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = {bytes, kept_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &kept_);
+        signal(SIGXFSZ, old_signal_);
+    }
+
+  private:
+    rlimit kept_;
+    void (*old_signal_)(int);
+};
+
 } // namespace
 
 TEST_F(Recording, RefusesAFrameOfAnotherSize) {
     VyError error = VY_ERR_NONE;
-    VyImageFile *rec = vy_file_create(path("left.tif").c_str(), "TIFF", &error);
-    ASSERT_NE(rec, nullptr);
+    AppRecording rec = created(path("left.tif"), "TIFF");
+    ASSERT_NE(rec.file, nullptr);
     std::vector<unsigned char> big(64 * 48 * 3, 90), small(32 * 24 * 3, 40);
-    EXPECT_EQ(app_recording_append(rec, 0, 64, 48, VY_RGB | VY_PACKED, big.data()), VY_ERR_NONE);
-    EXPECT_EQ(app_recording_append(rec, 1, 64, 48, VY_RGB | VY_PACKED, big.data()), VY_ERR_NONE);
-    EXPECT_EQ(app_recording_append(rec, 1, 32, 24, VY_RGB | VY_PACKED, small.data()), VY_ERR_DATA);
-    vy_file_close(rec);
+    EXPECT_EQ(append(&rec, 64, 48, VY_RGB | VY_PACKED, big), VY_ERR_NONE);
+    EXPECT_EQ(append(&rec, 64, 48, VY_RGB | VY_PACKED, big), VY_ERR_NONE);
+    EXPECT_EQ(append(&rec, 32, 24, VY_RGB | VY_PACKED, small), VY_ERR_DATA);
+    EXPECT_EQ(rec.frames, 2);
+    EXPECT_EQ(app_recording_close(&rec), VY_ERR_NONE);
 
     VyImageFile *in = vy_file_open(path("left.tif").c_str(), &error);
     ASSERT_NE(in, nullptr);
@@ -62,12 +98,12 @@ TEST_F(Recording, RefusesAFrameOfAnotherSize) {
 
 TEST_F(Recording, GreyFramesGoToGifAndRgbIsRefused) {
     VyError error = VY_ERR_NONE;
-    VyImageFile *grey = vy_file_create(path("right.gif").c_str(), "GIF", &error);
-    ASSERT_NE(grey, nullptr);
+    AppRecording grey = created(path("right.gif"), "GIF");
+    ASSERT_NE(grey.file, nullptr);
     std::vector<unsigned char> edges(40 * 30, 127);
-    EXPECT_EQ(app_recording_append(grey, 0, 40, 30, VY_GRAY, edges.data()), VY_ERR_NONE);
-    EXPECT_EQ(app_recording_append(grey, 1, 40, 30, VY_GRAY, edges.data()), VY_ERR_NONE);
-    vy_file_close(grey);
+    EXPECT_EQ(append(&grey, 40, 30, VY_GRAY, edges), VY_ERR_NONE);
+    EXPECT_EQ(append(&grey, 40, 30, VY_GRAY, edges), VY_ERR_NONE);
+    app_recording_close(&grey);
     VyImageFile *in = vy_file_open(path("right.gif").c_str(), &error);
     ASSERT_NE(in, nullptr);
     int count = 0;
@@ -75,9 +111,43 @@ TEST_F(Recording, GreyFramesGoToGifAndRgbIsRefused) {
     EXPECT_EQ(count, 2);
     vy_file_close(in);
 
-    VyImageFile *rgb = vy_file_create(path("left.gif").c_str(), "GIF", &error);
-    ASSERT_NE(rgb, nullptr);
+    AppRecording rgb = created(path("left.gif"), "GIF");
+    ASSERT_NE(rgb.file, nullptr);
     std::vector<unsigned char> frame(40 * 30 * 3, 50);
-    EXPECT_NE(app_recording_append(rgb, 0, 40, 30, VY_RGB | VY_PACKED, frame.data()), VY_ERR_NONE);
-    vy_file_close(rgb);
+    EXPECT_NE(append(&rgb, 40, 30, VY_RGB | VY_PACKED, frame), VY_ERR_NONE);
+    app_recording_close(&rgb);
+}
+
+// A file that stops growing (a full disk, a size limit on the process) refuses a frame's data:
+// the append fails, and every frame appended before it reads back as it was.
+TEST_F(Recording, FrameTheFileRefusesIsRefused) {
+    std::vector<std::vector<unsigned char>> frames;
+    for (int k = 0; k < 40; k++) {
+        frames.emplace_back(size_t(64) * 48 * 3);
+        for (size_t i = 0; i < frames.back().size(); i++)
+            frames.back()[i] = (unsigned char)(i * 7 % 251 + size_t(k) * 13);
+    }
+    VyError error = VY_ERR_NONE;
+    AppRecording rec = created(path("full.tif"), "TIFF");
+    ASSERT_NE(rec.file, nullptr);
+    VyError refused = VY_ERR_NONE;
+    {
+        FileSizeLimit limit(64 * 1024);
+        for (const auto &frame : frames)
+            if ((refused = append(&rec, 64, 48, VY_RGB | VY_PACKED, frame)) != VY_ERR_NONE) break;
+    }
+    EXPECT_NE(refused, VY_ERR_NONE);
+    int appended = rec.frames;
+    ASSERT_GT(appended, 0);
+    ASSERT_LT(appended, 40);
+    app_recording_close(&rec);
+    VyImageFile *in = vy_file_open(path("full.tif").c_str(), &error);
+    ASSERT_NE(in, nullptr);
+    std::vector<unsigned char> back(frames[0].size());
+    for (int k = 0; k < appended; k++) {
+        ASSERT_EQ(vy_file_info_read(in, k, nullptr, nullptr, nullptr, nullptr), VY_ERR_NONE) << k;
+        ASSERT_EQ(vy_file_data_read(in, back.data(), 1, VY_PACKED), VY_ERR_NONE) << k;
+        EXPECT_EQ(back, frames[size_t(k)]) << k;
+    }
+    vy_file_close(in);
 }

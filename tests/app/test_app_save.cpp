@@ -107,19 +107,19 @@ TEST_F(AppSaveTest, EitherSideRecordsInEveryVideoFormat) {
         std::string left = out_dir() + "rec_left." + ext, right = out_dir() + "rec_right." + ext;
         app_video_create(&app->left_recording, left.c_str(), format);
         app_video_create(&app->right_recording, right.c_str(), format);
-        ASSERT_TRUE(app->left_recording && app->right_recording) << format;
+        ASSERT_TRUE(app->left_recording.file && app->right_recording.file) << format;
         steps(RECORDED);
         std::vector<std::string> expected;
         if (!left_stored) expected = {refused, closed};
         ASSERT_EQ(texts(), expected) << format;
-        EXPECT_EQ(app->left_written, int(left_stored)) << format;
-        EXPECT_EQ(app->left_recording != nullptr, left_stored) << format;
-        ASSERT_EQ(app->right_written, 1) << format;
+        EXPECT_EQ(app->left_recording.frames, left_stored ? RECORDED : 0) << format;
+        EXPECT_EQ(app->left_recording.file != nullptr, left_stored) << format;
+        ASSERT_EQ(app->right_recording.frames, RECORDED) << format;
         // The menu items again close them.
         if (left_stored) app_leftvideo_cb(app_dialog());
         app_rightvideo_cb(app_dialog());
-        EXPECT_EQ(app->left_recording, nullptr);
-        EXPECT_EQ(app->right_recording, nullptr);
+        EXPECT_EQ(app->left_recording.file, nullptr);
+        EXPECT_EQ(app->right_recording.file, nullptr);
         EXPECT_EQ(texts(), std::vector<std::string>(left_stored ? 2 : 1, closed)) << format;
         for (const std::string &path : {left, right}) {
             if (path == left && !left_stored) continue;
@@ -138,10 +138,10 @@ TEST_F(AppSaveTest, RecordingRefusesAFrameOfAnotherSize) {
     app_video_create(&app->left_recording, path.c_str(), "TIFF");
     steps(2);
     std::vector<unsigned char> other_size(size_t(W / 2) * (H / 2) * 3, 90);
-    app_video_frame_write(&app->left_recording, &app->left_written, W / 2, H / 2,
-                          VY_RGB | VY_PACKED, other_size.data());
-    EXPECT_EQ(app->left_recording, nullptr);
-    EXPECT_EQ(app->left_written, 0);
+    app_video_frame_write(&app->left_recording, W / 2, H / 2, VY_RGB | VY_PACKED,
+                          other_size.data(), 0, -1);
+    EXPECT_EQ(app->left_recording.file, nullptr);
+    EXPECT_EQ(app->left_recording.frames, 0);
     EXPECT_EQ(texts(), (std::vector<std::string>{"Error: Error writing video frame.",
                                                  "Message: Video file closed."}));
     // What was recorded before stays readable, and nothing of the refused frame was written.

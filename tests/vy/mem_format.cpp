@@ -26,7 +26,7 @@ class MemFormat : public VyFormat {
         images->clear();
         return VY_ERR_NONE;
     }
-    void close() override {}
+    VyError close() override { return VY_ERR_NONE; }
     void *native_handle() override { return images; }
     VyError read_info(int index) override {
         const MemImage &image = (*images)[size_t(index)];

@@ -34,7 +34,7 @@ class ProbeFormat : public VyFormat {
     VyError create_write(const char *path) override {
         return std::strstr(path, "nodir/") ? VY_ERR_OPEN : VY_ERR_NONE;
     }
-    void close() override {}
+    VyError close() override { return VY_ERR_NONE; }
     void *native_handle() override { return this; }
     VyError read_info(int) override { return VY_ERR_NONE; }
     VyError read_data(void *) override { return VY_ERR_NONE; }

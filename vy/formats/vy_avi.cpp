@@ -1,5 +1,6 @@
 #include "vy/formats/vy_avi.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -7,7 +8,6 @@
 #include <utility>
 #include <vector>
 
-#include "vy/formats/vy_avi_riff.h"
 #include "vy/vy_line.h"
 #include "vy/vy_progress.h"
 
@@ -24,6 +24,13 @@ constexpr const char *compression_fourccs[] = {"DIB ", "MRLE", "cvid", "MSVC", "
                                                "IYUV", "MPG4", "MP42", "DIVX"};
 
 constexpr int line_slack = 4; // a DIB line is padded to 4 bytes beyond the file line
+// Room kept for the library: before the first frame its headers (padded to 2 KiB) beside the
+// stream format; after the last frame the index, 16 bytes a frame, and what it pads with.
+constexpr uint64_t head_room = 4096;
+constexpr uint64_t tail_room = 1024;
+constexpr uint64_t index_entry = 16;
+// Room is written this far ahead of the frames, so that it is written once in many frames.
+constexpr uint64_t room_step = uint64_t(16) << 20;
 constexpr UINT mode_create = OF_WRITE | OF_CREATE;
 constexpr UINT choose_flags = ICMF_CHOOSE_KEYFRAME | ICMF_CHOOSE_DATARATE;
 
@@ -201,13 +208,13 @@ VyError compressor_open(VyAviFormat *f) {
 
 // The stream of the first image, and its format; 0, 2 or 5.
 VyError stream_start(VyAviFormat *f) {
-    double rate = double(f->fps) * 1000.0;
-    if (!(rate >= 1.0 && rate <= 4294967295.0)) return VY_ERR_DATA;
+    f->rate = vy_avi_rate(f->fps);
+    if (!f->rate.rate) return VY_ERR_DATA;
     AVISTREAMINFOA info = {};
     info.fccType = streamtypeVIDEO;
     info.fccHandler = f->compressing ? f->options.fccHandler : fourcc_of("DIB ");
-    info.dwScale = 1000;
-    info.dwRate = DWORD(rate);
+    info.dwScale = f->rate.scale;
+    info.dwRate = f->rate.rate;
     info.dwQuality = f->compressing ? DWORD(f->options.lQ) : DWORD(-1);
     SetRect(&info.rcFrame, 0, 0, f->width, f->height);
     if (AVIFileCreateStreamA(f->file, &f->stream, &info) != 0) {
@@ -220,8 +227,10 @@ VyError stream_start(VyAviFormat *f) {
         LONG size = LONG(ICCompressGetFormatSize(f->options.hic, f->frame->info));
         hr = AVIStreamSetFormat(f->stream, 0, f->options.lpbiOut, size);
         if (hr != 0) ICSeqCompressFrameEnd(&f->options);
+        f->frames_end = head_room + uint64_t(size);
     } else {
         hr = AVIStreamSetFormat(f->stream, 0, f->frame->info, frame_head_size(f->frame));
+        f->frames_end = head_room + uint64_t(frame_head_size(f->frame));
     }
     return hr == 0 ? VY_ERR_NONE : VY_ERR_ACCESS;
 }
@@ -277,15 +286,25 @@ VyError VyAviFormat::create_write(const char *path) {
         AVIFileExit();
         return open_error(hr);
     }
+    // The file just created: whatever its name comes to name later, this is the one written.
+    written = CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (written == INVALID_HANDLE_VALUE) {
+        AVIFileRelease(file);
+        file = nullptr;
+        AVIFileExit();
+        return VY_ERR_OPEN;
+    }
     decompressor = nullptr;
     stream = nullptr;
     compressing = 0;
     frame = nullptr;
-    write_path = path;
+    reserved = 0;
     return VY_ERR_NONE;
 }
 
-void VyAviFormat::close() {
+VyError VyAviFormat::close() {
     vy_dib_destroy(frame);
     frame = nullptr;
     if (compressing) {
@@ -297,13 +316,20 @@ void VyAviFormat::close() {
     if (stream) AVIStreamRelease(stream);
     AVIFileRelease(file);
     AVIFileExit();
-    // The file is complete once released. The library may have written the main header's
-    // frame duration unlike the stream's rate, which readers of that header trust.
-    if (streamed && !write_path.empty()) vy_avi_duration_fix(write_path.c_str());
-    write_path.clear();
+    VyError result = VY_ERR_NONE;
+    if (written != INVALID_HANDLE_VALUE) {
+        // The file is complete once released; its rate is the one "FPS" holds now (a live
+        // source's is known only at the end), else the one it started with.
+        VyAviRate last = vy_avi_rate(attr_value<float>(this, "FPS").value_or(0.0f));
+        if (streamed && !vy_avi_headers_fix(written, last.rate ? last : rate))
+            result = VY_ERR_ACCESS;
+        CloseHandle(written);
+    }
+    written = INVALID_HANDLE_VALUE;
     decompressor = nullptr;
     stream = nullptr;
     file = nullptr;
+    return result;
 }
 
 void *VyAviFormat::native_handle() {
@@ -437,8 +463,14 @@ VyError VyAviFormat::write_data(const void *buffer) {
             size = packed_size;
         }
     }
-    if (AVIStreamWrite(stream, image_count, 1, data, size, flags, nullptr, nullptr) != 0)
+    // The library would take a frame past its offsets and a refused write without a word:
+    // the room for the frame and for the index that follows is written first.
+    uint64_t chunk = 8 + uint64_t(size) + uint64_t(size & 1);
+    uint64_t needed = frames_end + chunk + tail_room + index_entry * uint64_t(image_count + 1);
+    if (!vy_avi_reserve(written, &reserved, needed, std::min(size_limit, needed + room_step)) ||
+        AVIStreamWrite(stream, image_count, 1, data, size, flags, nullptr, nullptr) != 0)
         return VY_ERR_ACCESS;
+    frames_end += chunk;
     ++image_count;
     return VY_ERR_NONE;
 }

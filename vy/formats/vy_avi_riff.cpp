@@ -3,26 +3,23 @@
 #include <windows.h>
 #include <vfw.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace {
 
 // A header list holds a few chunks a stream: more is no file this library wrote.
 constexpr int chunk_walk_max = 64;
 
-// The file opened for reading and writing in place; closed with the object.
+// The file behind a handle, read and written in place; the handle stays the caller's.
 class AviBytes {
   public:
-    explicit AviBytes(const char *path)
-        : handle(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    explicit AviBytes(HANDLE file) : handle(file) {
         LARGE_INTEGER bytes;
         if (handle != INVALID_HANDLE_VALUE && GetFileSizeEx(handle, &bytes))
             size = uint64_t(bytes.QuadPart);
     }
-    ~AviBytes() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-    AviBytes(const AviBytes &) = delete;
-    AviBytes &operator=(const AviBytes &) = delete;
 
     bool read(uint64_t at, void *out, DWORD count) {
         DWORD done = 0;
@@ -32,8 +29,10 @@ class AviBytes {
         DWORD done = 0;
         return seek(at) && WriteFile(handle, data, count, &done, nullptr) && done == count;
     }
+    // Cuts the file to its first `end` bytes.
+    bool cut(uint64_t end) { return seek(end) && SetEndOfFile(handle); }
 
-    uint64_t size = 0; // 0 when the file could not be opened
+    uint64_t size = 0; // 0 when the size cannot be read
 
   private:
     bool seek(uint64_t at) {
@@ -83,15 +82,16 @@ bool chunk_find(AviBytes &file, uint64_t at, uint64_t end, uint32_t id, uint32_t
     return false;
 }
 
-// The header of the first video stream in the header list.
-bool video_header_find(AviBytes &file, const Chunk &header_list, AVIStreamHeader *header) {
-    Chunk list, chunk;
+// The header of the first video stream in the header list, and its chunk.
+bool video_header_find(AviBytes &file, const Chunk &header_list, Chunk *chunk,
+                       AVIStreamHeader *header) {
+    Chunk list;
     for (uint64_t at = header_list.data;
          chunk_find(file, at, header_list.end, FOURCC_LIST, listtypeSTREAMHEADER, &list);
          at = list.next) {
-        if (chunk_find(file, list.data, list.end, ckidSTREAMHEADER, 0, &chunk) &&
-            chunk.end - chunk.data >= sizeof *header &&
-            file.read(chunk.data, header, sizeof *header) && header->fccType == streamtypeVIDEO)
+        if (chunk_find(file, list.data, list.end, ckidSTREAMHEADER, 0, chunk) &&
+            chunk->end - chunk->data >= sizeof *header &&
+            file.read(chunk->data, header, sizeof *header) && header->fccType == streamtypeVIDEO)
             return true;
     }
     return false;
@@ -99,27 +99,56 @@ bool video_header_find(AviBytes &file, const Chunk &header_list, AVIStreamHeader
 
 } // namespace
 
+VyAviRate vy_avi_rate(double fps) {
+    if (!(fps > 0)) return {};
+    // N x 1000 / 1001 given to a few decimals (29.97, 23.976) lies within a millionth or so of
+    // it; a rate of this family read back from a header (a float) nearer still.
+    double whole = std::round(fps * 1.001);
+    if (whole >= 1 && whole * 1000 <= UINT32_MAX && std::fabs(fps * 1.001 - whole) <= whole * 1e-5)
+        return {uint32_t(whole) * 1000u, 1001};
+    double thousandths = std::round(fps * 1000);
+    if (thousandths < 1 || thousandths > UINT32_MAX) return {};
+    return {uint32_t(thousandths), 1000};
+}
+
 uint32_t vy_avi_frame_duration(uint32_t rate, uint32_t scale) {
     if (rate == 0) return 0;
     uint64_t duration = (uint64_t(scale) * 1000000u + rate / 2) / rate;
     return duration > UINT32_MAX ? UINT32_MAX : uint32_t(duration);
 }
 
-bool vy_avi_duration_fix(const char *path) {
-    AviBytes file(path);
-    Chunk riff, header_list, main_header;
+bool vy_avi_reserve(HANDLE file, uint64_t *reserved, uint64_t needed, uint64_t target) {
+    if (needed > target) return false;
+    static const std::vector<char> zeros(1 << 20, 0);
+    LARGE_INTEGER to;
+    to.QuadPart = LONGLONG(*reserved);
+    if (*reserved < target && !SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return false;
+    while (*reserved < target) {
+        DWORD count = DWORD(std::min<uint64_t>(zeros.size(), target - *reserved)), done = 0;
+        bool written = WriteFile(file, zeros.data(), count, &done, nullptr);
+        *reserved += done;
+        if (!written || done < count) break;
+    }
+    return *reserved >= needed;
+}
+
+bool vy_avi_headers_fix(HANDLE handle, VyAviRate rate) {
+    AviBytes file(handle);
+    Chunk riff, header_list, main_header, stream_header;
     AVIStreamHeader stream = {};
-    unsigned char duration[4];
     if (!chunk_at(file, 0, file.size, &riff) || riff.id != FOURCC_RIFF ||
         riff.type != formtypeAVI ||
         !chunk_find(file, riff.data, riff.end, FOURCC_LIST, listtypeAVIHEADER, &header_list) ||
         !chunk_find(file, header_list.data, header_list.end, ckidAVIMAINHDR, 0, &main_header) ||
-        main_header.end - main_header.data < sizeof duration ||
-        !file.read(main_header.data, duration, sizeof duration) ||
-        !video_header_find(file, header_list, &stream))
+        main_header.end - main_header.data < 4 ||
+        !video_header_find(file, header_list, &stream_header, &stream))
         return false;
-    uint32_t right = vy_avi_frame_duration(stream.dwRate, stream.dwScale);
-    if (le32(duration) == right) return true;
-    for (int i = 0; i < 4; ++i) duration[i] = (unsigned char)(right >> (8 * i));
-    return file.write(main_header.data, duration, sizeof duration);
+    stream.dwScale = rate.scale;
+    stream.dwRate = rate.rate;
+    unsigned char duration[4];
+    uint32_t us = vy_avi_frame_duration(rate.rate, rate.scale);
+    for (int i = 0; i < 4; ++i) duration[i] = (unsigned char)(us >> (8 * i));
+    return file.write(stream_header.data, &stream, sizeof stream) &&
+           file.write(main_header.data, duration, sizeof duration) &&
+           (riff.next >= file.size || file.cut(riff.next));
 }

@@ -1,15 +1,35 @@
-// The headers of a written AVI file, read back and put right in place: the main header's
-// frame duration must agree with the first video stream's rate and scale, which the AVI file
-// library of this platform does not ensure (readers of the main header then see a clip of
-// the wrong length).
+// The bytes of an AVI file the format writes, beside the platform's AVI file library, through
+// a handle on the file taken when it was created (never the file found again by its name).
+// That library reports no failed write (a full disk, a size limit: it buffers and drops the
+// error) and wraps its offsets past 2 GiB, so room for every frame and the index is written
+// ahead of the frames; and it writes a main header whose frame duration disagrees with the
+// stream's rate, which readers of that header trust, so the headers are put right once the
+// library has finished the file.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+
+// A stream's rate as its header holds it: rate / scale frames a second.
+struct VyAviRate {
+    uint32_t rate = 0, scale = 0;
+};
+
+// The rate of fps frames a second, rounded to thousandths, or N x 1000 / 1001 for the rates of
+// that family (29.97 is 30000 / 1001); rate 0 when no header holds it (not above 0, or
+// beyond 32 bits).
+VyAviRate vy_avi_rate(double fps);
 
 // Microseconds a frame of a stream of rate / scale frames a second, rounded; 0 without a rate,
 // and at most what the header's 32 bits hold.
 uint32_t vy_avi_frame_duration(uint32_t rate, uint32_t scale);
 
-// Sets the main header's frame duration of the AVI file at path from its first video stream's
-// header when the two disagree. False when the headers cannot be found, read or written.
-bool vy_avi_duration_fix(const char *path);
+// Writes zeros from *reserved (the bytes of room the file holds) towards target, and moves
+// *reserved on by what was written. True when the room reaches needed (at most target).
+bool vy_avi_reserve(HANDLE file, uint64_t *reserved, uint64_t needed, uint64_t target);
+
+// The file the library finished: the first video stream's rate and scale become rate, the main
+// header's frame duration follows them, and room beyond the RIFF chunk is cut off. False
+// when the headers cannot be found, read or written.
+bool vy_avi_headers_fix(HANDLE file, VyAviRate rate);

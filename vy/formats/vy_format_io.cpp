@@ -21,9 +21,10 @@ VyStreamFormat::~VyStreamFormat() {
     if (stream) vy_stream_close(stream);
 }
 
-void VyStreamFormat::close() {
+VyError VyStreamFormat::close() {
     if (stream) vy_stream_close(stream);
     stream = nullptr;
+    return VY_ERR_NONE;
 }
 
 VyError VyStreamFormat::open_read(const char *path) {

@@ -24,7 +24,7 @@ class VyStreamFormat : public VyFormat {
     VyError open_read(const char *path) final;
     // The stream, then header_create; on failure the stream is closed.
     VyError create_write(const char *path) final;
-    void close() override;
+    VyError close() override;
     void *native_handle() override { return stream; }
 
   protected:

@@ -74,12 +74,12 @@ class VyGifFormat : public VyStreamFormat {
         return out.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 
-    void close() override {
+    VyError close() override {
         if (stream && is_new && !stream_bad()) {
             unsigned char trailer = gif_trailer;
             vy_stream_write(stream, &trailer, 1, 1);
         }
-        VyStreamFormat::close();
+        return VyStreamFormat::close();
     }
 
     VyError read_info(int index) override {

@@ -45,12 +45,12 @@ class VyIcoFormat : public VyStreamFormat {
         return out.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
     }
 
-    void close() override {
+    VyError close() override {
         if (stream && is_new) {
             vy_stream_seek_set(stream, 4);
             VyFieldWriter(stream).u16(unsigned(image_count));
         }
-        VyStreamFormat::close();
+        return VyStreamFormat::close();
     }
 
     VyError read_info(int index) override {

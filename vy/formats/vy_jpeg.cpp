@@ -184,7 +184,10 @@ class VyJpegFormat : public VyStreamFormat {
         return result == VY_ERR_NONE ? result : VY_ERR_ACCESS;
     }
 
-    void close() override { release(); }
+    VyError close() override {
+        release();
+        return VY_ERR_NONE;
+    }
     void *native_handle() override {
         return writing ? static_cast<void *>(&cinfo) : static_cast<void *>(&dinfo);
     }

@@ -174,7 +174,10 @@ class VyPngFormat : public VyStreamFormat {
         return VY_ERR_NONE;
     }
 
-    void close() override { release(); }
+    VyError close() override {
+        release();
+        return VY_ERR_NONE;
+    }
     void *native_handle() override { return png; }
 
     VyError read_info(int) override {

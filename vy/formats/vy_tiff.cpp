@@ -296,7 +296,10 @@ class VyTiffFormat : public VyFormat {
         return tif ? VY_ERR_NONE : VY_ERR_OPEN;
     }
 
-    void close() override { release(); }
+    VyError close() override {
+        release();
+        return VY_ERR_NONE;
+    }
     void *native_handle() override { return tif; }
 
     VyError read_info(int index) override {

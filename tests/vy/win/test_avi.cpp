@@ -10,6 +10,7 @@
 #include "tests/vy/win/avi_clip.h"
 #include "tests/vy/win/peer.h"
 #include "vy/formats/vy_avi.h"
+#include "vy/vy_format.h"
 #include "vy/vy_progress.h"
 
 namespace {
@@ -191,22 +192,26 @@ uint32_t chunk_word(const std::vector<unsigned char> &bytes, const char *id, siz
 
 // The main header's frame duration and the stream header's rate, as the bytes hold them and
 // as exiftool reads them (its FrameRate comes from the main header, VideoFrameRate from the
-// stream's).
+// stream's). Rates are rounded, and those of the 1000 / 1001 family kept exact.
 TEST(AviStream, BothHeadersCarryTheFrameRate) {
     struct Case {
         float fps; // 0: no "FPS" attribute
-        uint32_t rate, duration_us;
+        uint32_t rate, scale, duration_us;
         const char *peer;
     };
-    for (Case c : {Case{0, 15000, 66667, "15\n15\n"}, Case{25, 25000, 40000, "25\n25\n"},
-                   Case{12.5f, 12500, 80000, "12.5\n12.5\n"},
-                   Case{0.5f, 500, 2000000, "0.5\n0.5\n"}}) {
+    for (Case c : {Case{0, 15000, 1000, 66667, "15\n15\n"},
+                   Case{25, 25000, 1000, 40000, "25\n25\n"},
+                   Case{12.5f, 12500, 1000, 80000, "12.5\n12.5\n"},
+                   Case{0.5f, 500, 1000, 2000000, "0.5\n0.5\n"},
+                   Case{29.97f, 30000, 1001, 33367, "29.97\n29.97\n"},
+                   Case{23.976f, 24000, 1001, 41708, "23.976\n23.976\n"},
+                   Case{29.969f, 29969, 1000, 33368, "29.969\n29.969\n"}}) {
         std::string path = "rate_" + std::to_string(c.rate) + ".avi";
         VyClip clip = vy_clip_make(8, 4, VY_RGB | VY_PACKED, 2);
         ASSERT_EQ(vy_clip_write(path, clip, nullptr, c.fps), 0);
         std::vector<unsigned char> bytes = peer_file_bytes(path);
         EXPECT_EQ(chunk_word(bytes, "avih", 0), c.duration_us) << path;
-        EXPECT_EQ(chunk_word(bytes, "strh", 20), 1000u) << path; // dwScale
+        EXPECT_EQ(chunk_word(bytes, "strh", 20), c.scale) << path; // dwScale
         EXPECT_EQ(chunk_word(bytes, "strh", 24), c.rate) << path;
         std::string peer;
         EXPECT_EQ(peer_shell("/usr/bin/exiftool -s3 -FrameRate -VideoFrameRate '" +
@@ -219,6 +224,105 @@ TEST(AviStream, BothHeadersCarryTheFrameRate) {
         ASSERT_EQ(vy_clip_read(path, VY_PACKED, &back), 0) << path;
         EXPECT_EQ(back.clip.frames, clip.frames) << path;
     }
+}
+
+// Writes frames first to last of the clip; the first error, or 0.
+VyError frames_write(VyImageFile *file, const VyClip &clip, int first, int last) {
+    for (int k = first; k <= last; ++k) {
+        VyError error = vy_file_info_write(file, clip.width, clip.height, clip.mode, VY_BYTE);
+        if (error == 0) error = vy_file_data_write(file, clip.frames[size_t(k)].data());
+        if (error) return error;
+    }
+    return 0;
+}
+
+// The rate "FPS" holds at close is the file's, in both headers: a live source's rate is
+// known only once it has been recorded.
+TEST(AviStream, RateAtCloseIsTheFilesRate) {
+    VyClip clip = vy_clip_make(8, 4, VY_RGB | VY_PACKED, 3);
+    VyImageFile *file = vy_file_create("rate_at_close.avi", "AVI", nullptr);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(frames_write(file, clip, 0, 2), 0);
+    float fps = 24.4f;
+    vy_file_attr_set(file, "FPS", VY_FLOAT, 1, &fps);
+    ASSERT_EQ(vy_file_close(file), 0);
+    std::vector<unsigned char> bytes = peer_file_bytes("rate_at_close.avi");
+    EXPECT_EQ(chunk_word(bytes, "avih", 0), 40984u);
+    EXPECT_EQ(chunk_word(bytes, "strh", 20), 1000u);
+    EXPECT_EQ(chunk_word(bytes, "strh", 24), 24400u);
+    VyClipRead back;
+    ASSERT_EQ(vy_clip_read("rate_at_close.avi", VY_PACKED, &back), 0);
+    EXPECT_EQ(back.clip.frames, clip.frames);
+}
+
+// The headers are put right in the file that was created, whatever its name names at close:
+// after a change of folder (a relative name), with a file moved over it, with a viewer's
+// handle open on it. Another file is never touched.
+TEST(AviStream, HeadersArePutRightInTheFileWritten) {
+    VyClip clip = vy_clip_make(8, 4, VY_RGB | VY_PACKED, 2);
+    ASSERT_EQ(vy_clip_write("bystander.avi", clip, nullptr, 10), 0);
+    std::vector<unsigned char> bystander = peer_file_bytes("bystander.avi");
+    CreateDirectoryA("elsewhere", nullptr);
+    ASSERT_TRUE(CopyFileA("bystander.avi", "elsewhere\\moved.avi", FALSE));
+    char here[MAX_PATH];
+    ASSERT_NE(GetCurrentDirectoryA(MAX_PATH, here), 0u);
+    for (const char *how : {"folder", "replaced", "viewer"}) {
+        std::string name = std::string("moved_") + how + ".avi";
+        VyImageFile *file = vy_file_create(std::string(how) == "folder" ? "moved.avi"
+                                                                        : name.c_str(),
+                                           "AVI", nullptr);
+        ASSERT_NE(file, nullptr) << how;
+        float fps = 25;
+        vy_file_attr_set(file, "FPS", VY_FLOAT, 1, &fps);
+        ASSERT_EQ(frames_write(file, clip, 0, 1), 0) << how;
+        HANDLE viewer = INVALID_HANDLE_VALUE;
+        std::string kept = name; // where the written file is found after close
+        if (std::string(how) == "folder") {
+            kept = "moved.avi";
+            ASSERT_TRUE(SetCurrentDirectoryA("elsewhere"));
+        } else if (std::string(how) == "replaced") {
+            // Another program moves a file over it; a second link keeps the written one.
+            kept = name + ".kept";
+            ASSERT_EQ(peer_shell("rm -f '" + peer_unix_path(kept) + "' && ln '" +
+                                 peer_unix_path(name) + "' '" + peer_unix_path(kept) +
+                                 "' && cp bystander.avi replacement.avi && mv -f replacement.avi '" +
+                                 peer_unix_path(name) + "'"),
+                      0);
+        } else {
+            viewer = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(viewer, INVALID_HANDLE_VALUE);
+        }
+        EXPECT_EQ(vy_file_close(file), 0) << how;
+        if (viewer != INVALID_HANDLE_VALUE) CloseHandle(viewer);
+        ASSERT_TRUE(SetCurrentDirectoryA(here));
+        EXPECT_EQ(peer_file_bytes("elsewhere/moved.avi"), bystander) << how;
+        if (std::string(how) == "replaced") {
+            EXPECT_EQ(peer_file_bytes(name), bystander);
+        }
+        std::vector<unsigned char> bytes = peer_file_bytes(kept);
+        EXPECT_EQ(chunk_word(bytes, "avih", 0), 40000u) << how;
+        EXPECT_EQ(chunk_word(bytes, "strh", 24), 25000u) << how;
+    }
+}
+
+// A frame that would take the file past its size limit is refused: the file ends with the
+// frames before it, every one readable, and no room is left behind the last.
+TEST(AviWrite, FramePastTheSizeLimitIsRefused) {
+    VyClip clip = vy_clip_make(64, 48, VY_RGB | VY_PACKED, 8);
+    VyImageFile *file = vy_file_create("size_limit.avi", "AVI", nullptr);
+    ASSERT_NE(file, nullptr);
+    // Room for the headers and 5 frames of 9,216 bytes and their index, not for 6.
+    static_cast<VyAviFormat *>(vy_file_format(file))->size_limit = 4096 + 40 + 1024 + 5 * 9240;
+    EXPECT_EQ(frames_write(file, clip, 0, 4), 0);
+    EXPECT_EQ(frames_write(file, clip, 5, 5), 2);
+    ASSERT_EQ(vy_file_close(file), 0);
+    VyClipRead back;
+    ASSERT_EQ(vy_clip_read("size_limit.avi", VY_PACKED, &back), 0);
+    EXPECT_EQ(back.clip.frames, std::vector<VyFrame>(clip.frames.begin(), clip.frames.begin() + 5));
+    EXPECT_EQ(ffprobe_frame_count("size_limit.avi"), 5);
+    std::vector<unsigned char> bytes = peer_file_bytes("size_limit.avi");
+    EXPECT_EQ(size_t(chunk_word(bytes, "RIFF", -4)) + 8, bytes.size());
 }
 
 TEST(AviStream, ColourTableIsThePaletteAndZerosBeyond) {
