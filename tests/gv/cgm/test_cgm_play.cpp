@@ -113,8 +113,9 @@ TEST_F(Play, MissingExtentIsTheDefaultFitted)
 }
 
 // Every picture begins with the picture descriptor of the first: what one picture declares
-// (extent, colour mode, width mode, background colour) is gone in the next, which plays as it
-// would alone. The metafile defaults' extent is the one a picture without its own draws in.
+// (extent, colour mode, width mode, background colour) is gone in the next, while the
+// attributes it set (colours, widths, fonts) stay. The metafile defaults' extent is the one a
+// picture without its own draws in.
 TEST_F(Play, PictureDescriptorStartsAgainInEveryPicture)
 {
     struct Case {
