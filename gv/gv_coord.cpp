@@ -1,4 +1,6 @@
 // Caller and device coordinates, canvas geometry, origin and the clip calls.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -7,14 +9,24 @@
 #include "gv/gv_sim.h"
 #include "gv/wd.h"
 
+// A point past the int range (a caller point near its ends, moved by the origin or the flip)
+// stays at the end it went past: beyond the canvas on the same side.
+static int int_saturated(long long v)
+{
+    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
 void gv_point_to_device(const GvCanvasRec *rec, int *x, int *y)
 {
+    long long dx = *x, dy = *y;
     if (rec->origin_on) {
-        *x += rec->origin_x;
-        *y += rec->origin_y;
+        dx += rec->origin_x;
+        dy += rec->origin_y;
     }
     if (rec->invert_y)
-        *y = rec->height - *y - 1;
+        dy = rec->height - dy - 1;
+    *x = int_saturated(dx);
+    *y = int_saturated(dy);
 }
 
 void gv_rect_to_device(const GvCanvasRec *rec, int *xmin, int *xmax, int *ymin, int *ymax)

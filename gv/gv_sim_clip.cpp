@@ -115,8 +115,10 @@ void gv_sim_poly_fill(int n, int *xs, int *ys) {
 
 namespace {
 
-// The text box's lower-left corner for the alignment in force; w1, h1 = extent - 1.
-void text_box_corner(const GvCanvasRec *rec, int x, int y, int w1, int h1, int *x0, int *y0) {
+// The text box's lower-left corner for the alignment in force; w1, h1 = extent - 1. Wide: a
+// text origin at an end of the int range puts the corner past it.
+void text_box_corner(const GvCanvasRec *rec, long long x, long long y, int w1, int h1,
+                     long long *x0, long long *y0) {
     int height = 0, ascent = 0, descent = 0;
     gv_font_metrics_get(nullptr, &height, &ascent, &descent);
     int base = height - ascent;
@@ -150,9 +152,9 @@ int gv_text_clip_check(int x, int y, const char *text) {
     GvCanvasRec *rec = gv_sim_active();
     int w = 0, h = 0;
     gv_text_extent_get(text, &w, &h);
-    int x0, y0;
+    long long x0, y0;
     text_box_corner(rec, x, y, w - 1, h - 1, &x0, &y0);
-    int x1 = x0 + w - 1, y1 = y0 + h - 1;
+    long long x1 = x0 + w - 1, y1 = y0 + h - 1;
     if (x1 < rec->clip_xmin || x0 > rec->clip_xmax || y1 < rec->clip_ymin || y0 > rec->clip_ymax)
         return 0;
     if (x0 >= rec->clip_xmin && x1 <= rec->clip_xmax && y0 >= rec->clip_ymin &&
@@ -160,16 +162,16 @@ int gv_text_clip_check(int x, int y, const char *text) {
         return 1;
     int align = gv_text_align_set(-1);
     gv_clip_mode_set(GV_CLIP_OFF);
-    long len = long(std::strlen(text));
-    long span = std::max(x1 - x0, 1);
+    long long len = (long long)std::strlen(text);
+    long long span = std::max(x1 - x0, 1LL);
     if (x0 < rec->clip_xmin) {
         // The first character whose tail starts at or right of xmin.
-        long k = std::clamp(len * (rec->clip_xmin - x0) / span, 0L, len);
-        auto tail_left = [&](long i) { return x1 - text_width(text, size_t(i), size_t(len - i)) + 1; };
-        int xt = tail_left(k);
+        long long k = std::clamp(len * (rec->clip_xmin - x0) / span, 0LL, len);
+        auto tail_left = [&](long long i) { return x1 - text_width(text, size_t(i), size_t(len - i)) + 1; };
+        long long xt = tail_left(k);
         while (xt < rec->clip_xmin && k < len) xt = tail_left(++k);
         while (k > 0 && xt > rec->clip_xmin) {
-            int back = tail_left(k - 1);
+            long long back = tail_left(k - 1);
             if (back < rec->clip_xmin) break;
             xt = back, --k;
         }
@@ -177,27 +179,28 @@ int gv_text_clip_check(int x, int y, const char *text) {
         if (k < len) {
             if (x1 > rec->clip_xmax) {
                 gv_clip_mode_set(GV_CLIP_RECT);
-                if (gv_text_clip_check(xt, y0, text + k)) rec->slots.draw_text(xt, y0, text + k);
+                if (gv_text_clip_check(int(xt), int(y0), text + k))
+                    rec->slots.draw_text(int(xt), int(y0), text + k);
                 gv_clip_mode_set(GV_CLIP_OFF);
             } else {
-                rec->slots.draw_text(xt, y0, text + k);
+                rec->slots.draw_text(int(xt), int(y0), text + k);
             }
         }
     } else if (x1 > rec->clip_xmax) {
         // The longest head that ends at or left of xmax.
-        long k = std::clamp(len * (rec->clip_xmax - x0) / span, 0L, len);
-        auto head_right = [&](long i) { return x0 + text_width(text, 0, size_t(i)) - 1; };
-        int xt = head_right(k);
+        long long k = std::clamp(len * (rec->clip_xmax - x0) / span, 0LL, len);
+        auto head_right = [&](long long i) { return x0 + text_width(text, 0, size_t(i)) - 1; };
+        long long xt = head_right(k);
         while (xt > rec->clip_xmax && k > 0) xt = head_right(--k);
         while (k < len && xt < rec->clip_xmax) {
-            int next = head_right(k + 1);
+            long long next = head_right(k + 1);
             if (next > rec->clip_xmax) break;
             xt = next, ++k;
         }
         gv_text_align_set(GV_ALIGN_SOUTH_EAST);
         if (k > 0) {
             std::string head(text, size_t(k));
-            rec->slots.draw_text(xt, y0, head.c_str());
+            rec->slots.draw_text(int(xt), int(y0), head.c_str());
         }
     }
     gv_text_align_set(align);

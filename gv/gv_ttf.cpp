@@ -409,10 +409,10 @@ void gv_sim_text_origin(int *x0, int *y0, int x, int y, int w) {
     int sign = rec && rec->invert_y ? 1 : -1;
     switch (rec ? rec->text_align : GV_ALIGN_BASE_LEFT) {
     case GV_ALIGN_NORTH: case GV_ALIGN_SOUTH: case GV_ALIGN_CENTER: case GV_ALIGN_BASE_CENTER:
-        ox = x - w / 2; break;
+        ox -= w / 2; break;
     case GV_ALIGN_WEST: case GV_ALIGN_NORTH_WEST: case GV_ALIGN_SOUTH_WEST: case GV_ALIGN_BASE_LEFT:
         break;
-    default: ox = x - (long long)w; break;
+    default: ox -= w; break;
     }
     switch (rec ? rec->text_align : GV_ALIGN_BASE_LEFT) {
     case GV_ALIGN_NORTH: case GV_ALIGN_NORTH_EAST: case GV_ALIGN_NORTH_WEST: oy = y + sign * h; break;

@@ -148,7 +148,10 @@ void kel_gc_check(KelState *state);
 // Debugging.
 KelHook kel_hook_call_set(KelState *state, KelHook hook);
 KelHook kel_hook_line_set(KelState *state, KelHook hook);
+// 0 when there is no such level, leaving info describing none.
 int kel_stack_level_get(KelState *state, int level, KelDebugInfo *info);
 const char *kel_local_get(KelState *state, const KelDebugInfo *info, int n);
 const char *kel_local_set(KelState *state, const KelDebugInfo *info, int n);
+// 0 at an unknown option letter, and with nothing to describe (info of no level, or ">" on an
+// empty stack): then nothing is read or popped.
 int kel_info_get(KelState *state, const char *options, KelDebugInfo *info);

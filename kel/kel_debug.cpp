@@ -65,14 +65,15 @@ int kel_stack_level_get(KelState *state, int level, KelDebugInfo *info) {
             return 1;
         }
     }
+    info->function = nullptr; // a level that is not there describes nothing
     return 0;
 }
 
-// The name of the n-th active local of a scripted level, or NULL. A local whose slot is not on
-// the stack (only a damaged chunk can declare one) has none.
+// The name of the n-th active local of a scripted level, or NULL (also for a record of no
+// level). A local whose slot is not on the stack (only a damaged chunk can declare one) has none.
 static const char *local_name(const KelState *state, const KelDebugInfo *info, int n) {
     const KelValue *f = info->function;
-    if (!mark_is_scripted(f) || n < 1 || f + n >= state->top) return nullptr;
+    if (!f || !mark_is_scripted(f) || n < 1 || f + n >= state->top) return nullptr;
     return kel_active_local_name(f->call->function->def, n, kel_frame_pc(f));
 }
 
@@ -137,6 +138,8 @@ static void source_fill(KelState *state, const KelFunction *closure, KelDebugInf
 int kel_info_get(KelState *state, const char *options, KelDebugInfo *info) {
     if (!options) options = ""; // no options are the empty ones, which ask for nothing
     bool on_top = *options == '>';
+    // Nothing to describe: no level in the record, or no value of the caller's on the stack.
+    if (on_top ? state->top <= state->native_base : !info->function) return 0;
     KelValue *function = on_top ? state->top - 1 : info->function;
     if (on_top) ++options;
     KelFunction *closure = value_closure(function);

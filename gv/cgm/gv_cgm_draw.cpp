@@ -28,8 +28,8 @@ void vertices(const std::vector<GvCgmPoint> &p, int mode)
 // Pixels per VDC unit. Fitted, the extent fills the target; with the metric flag a unit is the
 // scale factor's millimetres at the canvas's pixels per millimetre, so the picture keeps its
 // real size. Either way the fitted corner (X1, Y1) sits at the target's corner.
-double x_scale() { return gv_cgm_st().metric ? gv_cgm_st().ppmm_x * gv_cgm_st().scale_factor : gv_cgm_st().sx; }
-double y_scale() { return gv_cgm_st().metric ? gv_cgm_st().ppmm_y * gv_cgm_st().scale_factor : gv_cgm_st().sy; }
+double x_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_x * gv_cgm_st().scale_factor : gv_cgm_st().fit.sx; }
+double y_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_y * gv_cgm_st().scale_factor : gv_cgm_st().fit.sy; }
 
 } // namespace
 
@@ -40,21 +40,21 @@ int gv_cgm_round(double v)
     return int(std::clamp(v, -1e9, 1e9));
 }
 
-int gv_cgm_x_map(double x) { return gv_cgm_round((x - gv_cgm_st().X1) * x_scale()) + gv_cgm_st().txmin; }
-int gv_cgm_y_map(double y) { return gv_cgm_round((y - gv_cgm_st().Y1) * y_scale()) + gv_cgm_st().tymin; }
-int gv_cgm_dist_map(double d) { return gv_cgm_x_map(gv_cgm_st().X1 + d) - gv_cgm_x_map(gv_cgm_st().X1); }
-double gv_cgm_x_unmap(int px) { return gv_cgm_st().X1 + (px - gv_cgm_st().txmin) / x_scale(); }
-double gv_cgm_y_unmap(int py) { return gv_cgm_st().Y1 + (py - gv_cgm_st().tymin) / y_scale(); }
+int gv_cgm_x_map(double x) { return gv_cgm_round((x - gv_cgm_st().fit.X1) * x_scale()) + gv_cgm_st().txmin; }
+int gv_cgm_y_map(double y) { return gv_cgm_round((y - gv_cgm_st().fit.Y1) * y_scale()) + gv_cgm_st().tymin; }
+int gv_cgm_dist_map(double d) { return gv_cgm_x_map(gv_cgm_st().fit.X1 + d) - gv_cgm_x_map(gv_cgm_st().fit.X1); }
+double gv_cgm_x_unmap(int px) { return gv_cgm_st().fit.X1 + (px - gv_cgm_st().txmin) / x_scale(); }
+double gv_cgm_y_unmap(int py) { return gv_cgm_st().fit.Y1 + (py - gv_cgm_st().tymin) / y_scale(); }
 
 // The VDC window the visible rectangle shows, by the mapping in force (metric or fitted), so
 // that culling compares VDC with VDC.
 void gv_cgm_visible_window()
 {
     GvCgmPlayState &s = gv_cgm_st();
-    s.win_left = gv_cgm_x_unmap(s.vxmin);
-    s.win_right = gv_cgm_x_unmap(s.vxmax);
-    s.win_bottom = gv_cgm_y_unmap(s.vymin);
-    s.win_top = gv_cgm_y_unmap(s.vymax);
+    s.fit.win_left = gv_cgm_x_unmap(s.vxmin);
+    s.fit.win_right = gv_cgm_x_unmap(s.vxmax);
+    s.fit.win_bottom = gv_cgm_y_unmap(s.vymin);
+    s.fit.win_top = gv_cgm_y_unmap(s.vymax);
 }
 
 void gv_cgm_play_vdcext(double x1, double y1, double x2, double y2)
@@ -75,26 +75,26 @@ void gv_cgm_play_vdcext(double x1, double y1, double x2, double y2)
         y1 = y1 - ((x2 - x1) / a - (y2 - y1)) / 2;
         y2 = (x2 - x1) / a + y1;
     }
-    s.X1 = x1;
-    s.X2 = x2;
-    s.Y1 = y1;
-    s.Y2 = y2;
-    s.sx = W / (x2 - x1);
-    s.sy = H / (y2 - y1);
+    s.fit.X1 = x1;
+    s.fit.X2 = x2;
+    s.fit.Y1 = y1;
+    s.fit.Y2 = y2;
+    s.fit.sx = W / (x2 - x1);
+    s.fit.sy = H / (y2 - y1);
     int pw, ph;
     double mw, mh;
     gv_canvas_size_get(&pw, &ph, &mw, &mh);
-    s.ppmm_x = mw > 0 ? pw / mw : 1.0;
-    s.ppmm_y = mh > 0 ? ph / mh : 1.0;
+    s.fit.ppmm_x = mw > 0 ? pw / mw : 1.0;
+    s.fit.ppmm_y = mh > 0 ? ph / mh : 1.0;
     gv_cgm_visible_window();
-    gv_clip_rect_set(gv_cgm_x_map(s.X1), gv_cgm_x_map(s.X2), gv_cgm_y_map(s.Y1), gv_cgm_y_map(s.Y2));
+    gv_clip_rect_set(gv_cgm_x_map(s.fit.X1), gv_cgm_x_map(s.fit.X2), gv_cgm_y_map(s.fit.Y1), gv_cgm_y_map(s.fit.Y2));
     gv_clip_mode_set(GV_CLIP_OFF);
 }
 
 int gv_cgm_culled(double xmin, double xmax, double ymin, double ymax)
 {
     GvCgmPlayState &s = gv_cgm_st();
-    return xmin > s.win_right || xmax < s.win_left || ymin > s.win_top || ymax < s.win_bottom;
+    return xmin > s.fit.win_right || xmax < s.fit.win_left || ymin > s.fit.win_top || ymax < s.fit.win_bottom;
 }
 
 int gv_cgm_points_culled(const GvCgmPoint *p, size_t n)
@@ -171,7 +171,7 @@ int gv_cgm_fill_apply()
 void gv_cgm_char_height_apply()
 {
     GvCgmPlayState &s = gv_cgm_st();
-    gv_font_set(s.face, s.style, gv_cgm_round(gv_cgm_dist_map(s.char_height) / s.ppmm_y / 0.353));
+    gv_font_set(s.face, s.style, gv_cgm_round(gv_cgm_dist_map(s.char_height) / s.fit.ppmm_y / 0.353));
 }
 
 void gv_cgm_play_textalign()

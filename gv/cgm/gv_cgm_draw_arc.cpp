@@ -140,10 +140,7 @@ void gv_cgm_play_arc3pt(const GvCgmPoint *p, int closure, bool closed)
     gv_cgm_color_apply(s.fill_colr);
     gv_cgm_line_type_map(s.line_type);
     gv_cgm_line_width_map(s.line_width, s.line_width_mode);
-    if (s.int_style != 4) {
-        fill_attrs();
-        arc_fill(c, r, start, end, closure + 1);
-    }
+    if (s.int_style != 4) arc_fill(c, r, start, end, closure + 1);
     if (s.edge_vis == 1) {
         edge_apply(true);
         arc_lines(c, r, start, end, closure + 1);
@@ -166,10 +163,7 @@ void gv_cgm_play_arcctr(const GvCgmPoint &c, const double *v, double r, int clos
         return;
     }
     fill_attrs();
-    if (s.int_style != 0 && s.int_style != 4) {
-        fill_attrs();
-        arc_fill(c, r, start, end, closure + 1);
-    }
+    if (s.int_style != 0 && s.int_style != 4) arc_fill(c, r, start, end, closure + 1);
     if (s.edge_vis == 1) {
         edge_apply(false);
         arc_lines(c, r, start, end, closure + 1);

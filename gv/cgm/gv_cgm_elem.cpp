@@ -120,16 +120,19 @@ int h_endmf(GvCgmIn &in)
     return 1;
 }
 
-// The first picture keeps the picture descriptor it finds; every later one starts again from
-// it, as if it were the first, and fits its own extent.
+// The first picture keeps the picture descriptor and fit it finds; every later one starts
+// again from them and fits its own extent, so it is placed and culled as it would be if played
+// alone (an extent that cannot be fitted keeps that first fit, not the previous picture's).
+// Attributes and the colour table carry over from the picture before.
 void picture_start(GvCgmPlayState &s)
 {
     GvCgmPlayState::PictureStart &p = s.picture_start;
     if (s.first_picture) {
         p = {s.scale_mode, s.scale_factor, s.metric, s.colr_mode, s.line_width_mode,
              s.marker_size_mode, s.edge_width_mode, s.extent_fitted, {},
-             gv_bg_color_set(GV_COLOR_QUERY)};
+             gv_bg_color_set(GV_COLOR_QUERY), s.fit, {}};
         std::memcpy(p.ext, s.ext_declared, sizeof p.ext);
+        gv_clip_rect_get(&p.clip[0], &p.clip[1], &p.clip[2], &p.clip[3]);
         s.first_picture = 0;
         return;
     }
@@ -138,6 +141,8 @@ void picture_start(GvCgmPlayState &s)
     s.line_width_mode = p.line_width_mode, s.marker_size_mode = p.marker_size_mode;
     s.edge_width_mode = p.edge_width_mode;
     s.extent_fitted = 0;
+    s.fit = p.fit;
+    gv_clip_rect_set(p.clip[0], p.clip[1], p.clip[2], p.clip[3]);
     gv_bg_color_set(p.back_colr);
 }
 
@@ -178,8 +183,8 @@ int h_begpicbody(GvCgmIn &in)
     if (!s.extent_fitted && (p.extent_given ? extent_set(p.ext[0], p.ext[1], p.ext[2], p.ext[3])
                                             : extent_set(0, 0, top, top)))
         return -1;
-    if (gv_cgm_callback(GV_CGM_CB_PICTURE_BODY, 1.0, 1.0, s.sx, s.sy, s.ppmm_x * s.scale_factor,
-                        s.ppmm_y * s.scale_factor, int(s.metric), s.X1, s.Y1, s.X2, s.Y2))
+    if (gv_cgm_callback(GV_CGM_CB_PICTURE_BODY, 1.0, 1.0, s.fit.sx, s.fit.sy, s.fit.ppmm_x * s.scale_factor,
+                        s.fit.ppmm_y * s.scale_factor, int(s.metric), s.fit.X1, s.fit.Y1, s.fit.X2, s.fit.Y2))
         return -1;
     double w = s.ext[2] - s.ext[0], h = s.ext[3] - s.ext[1];
     double mw = s.scale_mode == 1 ? w * s.scale_factor : 0.0;

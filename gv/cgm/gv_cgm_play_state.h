@@ -38,6 +38,13 @@ struct GvCgmTrace {
     int seen; // a header has been read
 };
 
+// The extent's fit into the target and the visible window it gives, in VDC.
+struct GvCgmFit {
+    double X1 = 0, X2 = 1, Y1 = 0, Y2 = 1;
+    double sx = 1, sy = 1, ppmm_x = 1, ppmm_y = 1;
+    double win_left = 0, win_right = 0, win_bottom = 0, win_top = 0;
+};
+
 struct GvCgmPlayState {
     FILE *file = nullptr;
     long file_size = 0;
@@ -54,9 +61,7 @@ struct GvCgmPlayState {
     // Mapping.
     int txmin, txmax, tymin, tymax;
     int vxmin, vymin, vxmax, vymax;
-    double X1 = 0, X2 = 1, Y1 = 0, Y2 = 1;
-    double sx = 1, sy = 1, ppmm_x = 1, ppmm_y = 1;
-    double win_left = 0, win_right = 0, win_bottom = 0, win_top = 0;
+    GvCgmFit fit;
 
     // Metafile descriptor.
     int vdc_type = 0;
@@ -77,8 +82,8 @@ struct GvCgmPlayState {
     double ext_declared[4] = {0, 0, 32767, 32767}; // the last extent before its callback
     int vdc_int_prec = 1, vdc_real_prec = 2;
     int first_picture = 1;
-    // The picture descriptor every picture begins with: as it stood at the first BEGIN PICTURE,
-    // so the defaults with what the metafile defaults replaced.
+    // The picture descriptor and fit every picture begins with: as they stood at the first
+    // BEGIN PICTURE, so the defaults with what the metafile defaults replaced.
     struct PictureStart {
         int scale_mode;
         double scale_factor;
@@ -87,6 +92,8 @@ struct GvCgmPlayState {
         int extent_given; // an extent was declared before the first picture: ext
         double ext[4];
         GvColor back_colr;
+        GvCgmFit fit;
+        int clip[4]; // the canvas's clip rectangle: xmin, xmax, ymin, ymax
     } picture_start{};
 
     // Attributes.

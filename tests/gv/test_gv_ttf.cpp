@@ -276,12 +276,12 @@ struct Rect {
 };
 
 // A recording canvas with simulated text, its pixels white, the text drawn transparent.
-GvCanvasHandle sim_text_canvas(int w, int h) {
+GvCanvasHandle sim_text_canvas(int w, int h, int invert_y = 0, int more_sim_bits = 0) {
     RecConfig config;
-    config.width = w, config.height = h, config.res = 3.78;
+    config.width = w, config.height = h, config.res = 3.78, config.invert_y = invert_y;
     GvCanvasHandle canvas = rec_canvas_make(config);
     gv_canvas_activate(canvas);
-    gv_simulation_set(GV_SIM_TEXT);
+    gv_simulation_set(GV_SIM_TEXT | more_sim_bits);
     gv_fg_color_set(0x000000);
     gv_bg_opacity_set(GV_BG_TRANSPARENT);
     rec_pixels(canvas).assign(size_t(w) * h, 0xFFFFFF);
@@ -347,6 +347,38 @@ TEST(Ttf, SimulatedTextOnAnotherDriver) {
         EXPECT_GT(inked, 0);
     }
     gv_canvas_kill(other);
+}
+
+// Text whose origin is at an end of the int range lies off every canvas, whatever the
+// alignment, the clip rectangle or the direction of the device's y axis: nothing is drawn.
+TEST(Ttf, OriginsAtTheEndsOfTheIntRangeDrawNothing) {
+    RgbCanvas c(64, 48);
+    GvCanvasHandle flipped = sim_text_canvas(64, 48, 1, GV_SIM_CLIP_RECT);
+    const int points[][2] = {{INT_MIN, 20}, {INT_MAX, 20},      {20, INT_MIN},
+                             {20, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}};
+    for (GvCanvasHandle h : {c.canvas, flipped}) {
+        gv_canvas_activate(h);
+        gv_font_set(GV_FACE_HELVETICA, GV_STYLE_PLAIN, 12);
+        gv_clip_rect_set(0, 63, 0, 47);
+    }
+    for (int clip : {GV_CLIP_OFF, GV_CLIP_RECT})
+        for (int align = GV_ALIGN_NORTH; align <= GV_ALIGN_BASE_RIGHT; ++align)
+            for (const auto &p : points) {
+                SCOPED_TRACE(std::to_string(p[0]) + "," + std::to_string(p[1]) + " align " +
+                             std::to_string(align) + " clip " + std::to_string(clip));
+                gv_canvas_activate(c.canvas);
+                gv_clip_mode_set(clip);
+                gv_text_align_set(align);
+                gv_text_draw(p[0], p[1], "W");
+                EXPECT_EQ(c.inked(), 0);
+                gv_canvas_activate(flipped);
+                gv_clip_mode_set(clip);
+                gv_text_align_set(align);
+                rec_log_clear();
+                gv_text_draw(p[0], p[1], "W");
+                EXPECT_EQ(rec_log_text().find("rgb"), std::string::npos) << rec_log_text();
+            }
+    gv_canvas_kill(flipped);
 }
 
 // A line of a huge face on a small canvas costs what lands on it: the planes the text is made

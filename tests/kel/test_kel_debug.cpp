@@ -163,3 +163,30 @@ TEST_F(KelDebugTest, HooksDoNotRunInsideHooks) {
     kel_hook_line_set(state, nullptr);
     EXPECT_EQ(events(), (std::vector<std::string>{"1", "2"}));
 }
+
+// A record of no level and ">" on an empty stack describe nothing: 0, nothing read or popped.
+TEST_F(KelDebugTest, NothingToDescribe) {
+    KelDebugInfo info = {};
+    EXPECT_EQ(kel_info_get(state, nullptr, &info), 0);
+    EXPECT_EQ(kel_stack_level_get(state, 0, &info), 0);
+    EXPECT_EQ(kel_info_get(state, "Slnuf", &info), 0);
+    EXPECT_EQ(kel_local_get(state, &info, 1), nullptr);
+    EXPECT_EQ(kel_info_get(state, ">S", &info), 0);
+    EXPECT_EQ(kel_top_get(state), 0);
+    // probe() answers what is left after a level that was found and one that was not, then
+    // what ">" finds on its own empty stack: the caller's values below it stay.
+    kel_native_push(
+        state,
+        [](KelState *s) {
+            KelDebugInfo level;
+            int found = kel_stack_level_get(s, 0, &level);
+            found += kel_stack_level_get(s, 9, &level);
+            int described = kel_info_get(s, "S", &level);
+            int on_top = kel_info_get(s, ">f", &level);
+            kel_number_push(s, found * 100 + described * 10 + on_top);
+            return 1;
+        },
+        0);
+    kel_global_set(state, "probe");
+    EXPECT_EQ(run("local a = 'kept'\nreturn a, probe()"), "\"kept\" 100");
+}

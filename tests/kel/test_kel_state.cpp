@@ -5,8 +5,6 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -14,6 +12,7 @@
 #include "kel/kel_state.h"
 #include "kel/kel_string.h"
 #include "kel/kel_table.h"
+#include "tests/kel/kel_address_cap.h"
 #include "tests/kel/kel_fixture.h"
 
 TEST(KelStateOpen, StackSizes) {
@@ -43,13 +42,7 @@ TEST(KelStateOpen, StacksTooBigGiveNoState) {
 // sanitizers' allocator, which ignores the cap, by the options this process was started with.
 static void allocator_limit() {
 #if !defined(__SANITIZE_ADDRESS__)
-    FILE *statm = fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (!statm || fscanf(statm, "%lu", &pages) != 1) _exit(3);
-    fclose(statm);
-    rlim_t bytes = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
-    rlimit limit = {bytes, bytes};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    kel_test_address_space_cap(size_t(256) << 20);
 #endif
 }
 

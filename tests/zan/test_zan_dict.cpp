@@ -1,10 +1,9 @@
 #include "tests/zan/zan_core_fixture.h"
 
 #include "kel/kel.h"
+#include "tests/kel/kel_address_cap.h"
 
-#include <stdio.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -196,13 +195,7 @@ void *volatile exhausted_blocks;
 
 // Caps the address space at what is mapped now and takes every block the allocator still has.
 void memory_exhaust() {
-    FILE *statm = fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (!statm || fscanf(statm, "%lu", &pages) != 1) _exit(3);
-    fclose(statm);
-    rlim_t bytes = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE));
-    rlimit limit = {bytes, bytes};
-    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(3);
+    kel_test_address_space_cap(0);
     void *taken = nullptr;
     auto take = [&taken](size_t size) {
         while (void *block = malloc(size)) {

@@ -113,8 +113,9 @@ TEST_F(Play, MissingExtentIsTheDefaultFitted)
 }
 
 // Every picture begins with the picture descriptor of the first: what one picture declares
-// (extent, colour mode, width mode, background colour) is gone in the next, which plays as it
-// would alone. The metafile defaults' extent is the one a picture without its own draws in.
+// (extent, colour mode, width mode, background colour) is gone in the next, while the
+// attributes it set (colours, widths, fonts) stay. The metafile defaults' extent is the one a
+// picture without its own draws in.
 TEST_F(Play, PictureDescriptorStartsAgainInEveryPicture)
 {
     struct Case {
@@ -139,6 +140,42 @@ TEST_F(Play, PictureDescriptorStartsAgainInEveryPicture)
         EXPECT_TRUE(has({second, log.end()}, c.line)) << file << ": " << rec_log_text();
     }
     EXPECT_EQ(rec->bg_color, 0xFFFFFFu);
+}
+
+// A picture without an extent of its own is fitted and culled as it is when played alone, also
+// where the metafile defaults' extent cannot be fitted (zero width or height) and so leaves the
+// fit the play began with: what the picture before fitted or culled by is not kept.
+TEST_F(Play, PictureWithoutAnExtentPlaysWithTheFitItHasAlone)
+{
+    const std::string body = "BEGPIC 'b'; BEGPICBODY; LINE (0,0) (100,100) (100,0);"
+                             " RECT (60,10) (90,40); ENDPIC; ENDMF;";
+    struct Case {
+        const char *defaults, *first;
+    } cases[] = {
+        {"VDCEXT 0 0 0 0;", "VDCEXT 0 0 200 200;"},
+        {"VDCEXT 0 0 0 0;", "SCALEMODE metric 1e9;"},
+        {"VDCEXT 0 0 100 0;", "VDCEXT 0 0 200 200;"},
+    };
+    // What the picture draws, from the flush that begins it on, and the clip rectangle.
+    auto drawn = [this](const std::vector<std::string> &log) {
+        std::vector<std::string> r;
+        auto from = std::find(log.begin(), log.end(), "flush");
+        for (auto l = from == log.end() ? log.begin() : from; l != log.end(); ++l)
+            if (l->rfind("vertices", 0) == 0 || l->rfind("box", 0) == 0) r.push_back(*l);
+        std::ostringstream clip;
+        clip << "clip " << rec->clip_xmin << " " << rec->clip_xmax << " " << rec->clip_ymin << " "
+             << rec->clip_ymax;
+        r.push_back(clip.str());
+        return r;
+    };
+    for (const Case &c : cases) {
+        std::string defaults = std::string("BEGMF 'm'; BEGMFDEFAULTS; ") + c.defaults +
+                               " ENDMFDEFAULTS; ";
+        auto alone = drawn(play(defaults + body, 120, 90));
+        auto after = drawn(play(defaults + "BEGPIC 'a'; " + c.first + " BEGPICBODY; ENDPIC; " + body,
+                                120, 90));
+        EXPECT_EQ(after, alone) << c.defaults << " " << c.first;
+    }
 }
 
 // The VDC pairs of the arc elements are read with or without parentheses, as points are; the
