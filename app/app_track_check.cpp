@@ -86,13 +86,43 @@ int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRAC
     return 0;
 }
 
+double app_corners_edge_offset(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]) {
+    double worst = 0;
+    for (int r = 0; r < 2; ++r)
+        for (int e = 0; e < 4; ++e) {
+            const AppCorner &a = corners[4 * r + e], &b = corners[4 * r + (e + 1) % 4];
+            const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+            if (length < 1) return HUGE_VAL;
+            const double nx = -dy / length, ny = dx / length;
+            for (double along : {0.25, 0.5, 0.75}) {
+                const double px = a.x + along * dx, py = a.y + along * dy;
+                // The first strongest gradient across the side: on flat ground the farthest.
+                double best = -1;
+                int at = 0;
+                for (int o = -APP_TRACK_EDGE_REACH; o <= APP_TRACK_EDGE_REACH; ++o) {
+                    int gx, gy;
+                    app_sobel_at(image, int(std::lround(px + o * nx)), int(std::lround(py + o * ny)),
+                                 &gx, &gy);
+                    const double across = std::fabs(gx * nx + gy * ny);
+                    if (across > best) {
+                        best = across;
+                        at = o;
+                    }
+                }
+                worst = std::fmax(worst, std::abs(at));
+            }
+        }
+    return worst;
+}
+
 int app_corners_check(AppTracker *tracker) {
     if (!tracker->homography) tracker->homography = std::make_unique<AppHomographySystem>();
     double strengths[APP_TRACK_POINTS], roundness, fade;
     if (app_corners_residual(tracker->corners, tracker->homography.get()) > APP_TRACK_RESIDUAL_MAX ||
         app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths, strengths,
                              &roundness, &fade) != 0 ||
-        roundness < APP_TRACK_ROUNDNESS_MIN || fade < APP_TRACK_FADE_MIN)
+        roundness < APP_TRACK_ROUNDNESS_MIN || fade < APP_TRACK_FADE_MIN ||
+        app_corners_edge_offset(tracker->corner_image, tracker->corners) > APP_TRACK_EDGE_OFFSET_MAX)
         return -1;
     std::copy(strengths, strengths + APP_TRACK_POINTS, tracker->strengths);
     return 0;

@@ -1,14 +1,16 @@
 // Whether the eight tracked corners are still the printed target. A corner follow fails only
 // on a flat disc, so after the target moved further than the disc between two frames the
 // corners sit wherever the disc was strongest: on an edge, on another corner, or on flat
-// ground. Three measures tell such corners from the target's, none of them moved by the
+// ground. Four measures tell such corners from the target's, none of them moved by the
 // light (a darker frame, a sheet lit from one side) or by blur:
 // - the shape: the four outer corners fix a plane homography, which must put the four inner
 //   ones where the target's geometry (app_target.h) has them;
 // - the roundness: at a corner both gradient directions are strong (the smaller eigenvalue of
 //   the structure tensor is a good part of the larger), on an edge only one is;
 // - the fade: each corner keeps some of its own strength of the last frame that passed, which
-//   a corner on flat paper or table, the target gone, does not.
+//   a corner on flat paper or table, the target gone, does not;
+// - the edges: the ink's edges run where the corners put them, which they do not when a corner
+//   rides the edge of a hand or an object over the target.
 #pragma once
 
 #include "app/app_track.h"
@@ -32,6 +34,11 @@ int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRAC
                          const double reference[APP_TRACK_POINTS],
                          double strengths[APP_TRACK_POINTS], double *roundness, double *fade);
 
+// How far from the sides of the two quadrilaterals the image's edges run: at a quarter, half
+// and three quarters of each side, the distance in pixels (up to APP_TRACK_EDGE_REACH) from the
+// side to the strongest gradient across it within that reach; infinity for a side of no length.
+double app_corners_edge_offset(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]);
+
 // Measured on rendered clips at 640 x 480 (clean, noise 3 to 8, optics' blur to 2, motion
 // blur at up to 1.5 times hand-held speed, a frame defocused to 2.5 pixels or smeared over
 // three frame times, exposure from 0.4 to 2 times, a sheet with 30% of the light on one side,
@@ -42,14 +49,18 @@ int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRAC
 // - their roundness is at least 0.17 (0.21 without motion blur); corners stuck on an edge
 //   after a jump or a loop have 0.07 or less;
 // - their fade is at least 0.09 (a defocused frame; 0.15 a frame at 0.4 of the exposure);
-//   corners on a sheet covered by a hand have 0.002.
+//   corners on a sheet covered by a hand have 0.002;
+// - their sides lie within 3 pixels of the edges (5 on a smeared frame or with a hand beside
+//   a corner); a corner dragged along its edge by a hand over it leaves them 7 pixels or more.
 constexpr double APP_TRACK_RESIDUAL_MAX = 8.0;
 constexpr double APP_TRACK_ROUNDNESS_MIN = 0.1;
 constexpr double APP_TRACK_FADE_MIN = 0.03;
+constexpr int APP_TRACK_EDGE_REACH = 8;
+constexpr double APP_TRACK_EDGE_OFFSET_MAX = 5;
 // Nearer than the refinement's window, two corners measure the same image corner.
 constexpr int APP_TRACK_SPACING_MIN = 2 * APP_TRACK_WINDOW;
 
-// 0 when the tracker's corners, measured on its corner image, are the target (within the three
+// 0 when the tracker's corners, measured on its corner image, are the target (within the four
 // limits; the fade only against a frame that passed), with its strengths set to this frame's;
 // else -1 with them unchanged.
 int app_corners_check(AppTracker *tracker);

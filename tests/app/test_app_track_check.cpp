@@ -266,7 +266,7 @@ void shutter(int k, Exposure &e, double open) {
 // What an ordinary webcam on a desk gives while the target stays in view: every frame but a
 // few much worse than their neighbours shows a pose, none far off, and tracking goes on. Then
 // what takes corners off the target: no pose far off, and lost where the corners cannot come
-// back (a sheet covered by a hand). Each clip of the first kind was lost for good by the check
+// back (a hand over a corner, a sheet covered). Each clip of the first kind was lost for good by the check
 // that compared every corner with the last frame's strongest.
 TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) {
     const Clip clips[] = {
@@ -309,6 +309,14 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              e.scene.side_light = 0.55;
          },
          40, false},
+        {"a hand sliding over an outer corner and resting there", 40, 1,
+         [](int k, Exposure &e) {
+             if (k < 10) return;
+             e.scene.hand_r = 18;
+             e.scene.hand_x = std::max(80.0, 117 - 1.5 * (k - 10));
+             e.scene.hand_y = -78.5;
+         },
+         20, true},
         {"the sheet covered", 30, 1, [](int k, Exposure &e) { e.scene.hand_r = k >= 20 ? 2000 : 0; },
          20, true},
     };
