@@ -39,7 +39,7 @@ void BM_FrameStepDrawn(benchmark::State &state, bool tracking) {
         app_pump();
         app_frame_step();
     }
-    state.counters["tracked"] = app_process()->tracker.state == APP_TRACK_TRACKING;
+    state.counters["tracked"] = app_track_trusted(&app_process()->tracker);
     XScreen screen = x_screen_grab();
     state.counters["off_screen"] = screen.width ? differing(screen, view_of(app->left_canvas)) +
                                                       differing(screen, view_of(app->right_canvas))

@@ -334,7 +334,7 @@ TEST_F(AppShellTest, AfterAMenuHeldOpenOverTheCameraTheOverlayIsOnTheTargetOrNon
         XScreen screen = x_screen_grab();
         ASSERT_GT(screen.width, 0);
         EXPECT_EQ(differing(screen, left), 0);
-        bool tracked = app_process()->tracker.state == APP_TRACK_TRACKING;
+        bool tracked = app_track_trusted(&app_process()->tracker);
         SCOPED_TRACE(testing::Message() << "frame " << k << (tracked ? ", tracked" : ", not tracked"));
         expect_left_view(screen, left, poses[k], tracked);
     };

@@ -1,0 +1,140 @@
+// The tracker on clips of a hand-held camera as an ordinary webcam on a desk gives them: the
+// frames rendered with the disturbances of the light, the optics and the motion, and with what
+// takes corners off the target.
+#include "tests/app/track_fixture.h"
+
+#include <algorithm>
+#include <thread>
+#include <vector>
+
+#include "app/app_track.h"
+
+namespace {
+
+// One frame of a clip as a camera exposes it: the scene of that frame and the stretch of the
+// camera's path (in frames) it was exposed over, sampled `samples` times.
+struct Exposure {
+    TargetScene scene;
+    double t0, t1;
+    int samples = 1;
+};
+
+// A clip of a hand-held camera (target_pose_hand at `speed` times its pace), each frame as
+// `expose` makes it; the frames are rendered on several threads.
+struct Clip {
+    const char *what;
+    int frames;
+    double speed;
+    void (*expose)(int k, Exposure &e);
+    int posed_min; // frames with a camera line, at least
+    bool lost;     // the target must be lost by the end
+};
+
+std::vector<std::vector<unsigned char>> clip_render(const Clip &clip, std::vector<TargetPose> &truth) {
+    std::vector<std::vector<unsigned char>> frames(clip.frames);
+    truth.resize(clip.frames);
+    auto path = [&](double t) { return target_pose_hand(clip.speed * t); };
+    const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::vector<std::thread> workers;
+    for (int w = 0; w < threads; ++w)
+        workers.emplace_back([&, w] {
+            for (int k = w; k < clip.frames; k += threads) {
+                Exposure e{TargetScene{}, double(k), double(k)};
+                e.scene.noise = 3;
+                clip.expose(k, e);
+                truth[k] = path((e.t0 + e.t1) / 2);
+                target_render_moving(e.scene, path, e.t0, e.t1, e.samples, k, frames[k]);
+            }
+        });
+    for (std::thread &w : workers) w.join();
+    return frames;
+}
+
+// Motion blur: the shutter open for most of the frame time, at half the supersampling (the
+// samples along the path smooth the edges already).
+void shutter(int k, Exposure &e, double open) {
+    e.t0 = k;
+    e.t1 = k + open;
+    e.samples = 8;
+    e.scene.supersample = 2;
+}
+
+} // namespace
+
+// What an ordinary webcam on a desk gives while the target stays in view: every frame but a
+// few much worse than their neighbours shows a pose, none far off, and tracking goes on. Then
+// what takes corners off the target: no pose far off, and lost where the corners cannot come
+// back (a hand over a corner, a sheet covered). Each clip of the first kind was lost for good by the check
+// that compared every corner with the last frame's strongest.
+TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) {
+    const Clip clips[] = {
+        {"one frame at 0.4 of the exposure", 40, 1,
+         [](int k, Exposure &e) { e.scene.exposure = k == 20 ? 0.4 : 1; }, 39, false},
+        {"automatic exposure stepping from 0.4 to 2 times", 40, 1,
+         [](int k, Exposure &e) {
+             const double steps[] = {0.4, 0.4, 0.4, 1, 1, 2, 2, 2, 2, 2, 1, 0.5, 1, 1.6, 1};
+             if (k >= 10 && k < 25) e.scene.exposure = steps[k - 10];
+         },
+         35, false},
+        {"light drifting down by 40%, the sheet's far side at 30% of its near side", 40, 1,
+         [](int k, Exposure &e) {
+             e.scene.side_light = 0.7;
+             e.scene.exposure = 1 - 0.4 * std::clamp((k - 10) / 20.0, 0.0, 1.0);
+         },
+         40, false},
+        {"a cluttered table, print on the margin and two dark frames", 40, 1,
+         [](int k, Exposure &e) {
+             e.scene.clutter = 7;
+             e.scene.margin_print = true;
+             if (k == 20 || k == 21) e.scene.exposure = 0.4;
+         },
+         38, false},
+        {"one frame defocused (2.5 pixels)", 40, 1,
+         [](int k, Exposure &e) { e.scene.blur = k == 20 ? 2.5 : 0.8; }, 39, false},
+        {"one frame smeared over six frame times (a shake)", 40, 1,
+         [](int k, Exposure &e) {
+             if (k == 20) {
+                 shutter(k, e, 0);
+                 e.t0 = k - 3;
+                 e.t1 = k + 3;
+                 e.samples = 16;
+             }
+         },
+         39, false},
+        {"motion blur at twice the pace, the sheet lit from one side", 40, 2,
+         [](int k, Exposure &e) {
+             shutter(k, e, 0.9);
+             e.scene.side_light = 0.55;
+         },
+         40, false},
+        {"a hand sliding over an outer corner and resting there", 40, 1,
+         [](int k, Exposure &e) {
+             if (k < 10) return;
+             e.scene.hand_r = 18;
+             e.scene.hand_x = std::max(80.0, 117 - 1.5 * (k - 10));
+             e.scene.hand_y = -78.5;
+         },
+         20, true},
+        {"the sheet covered", 30, 1, [](int k, Exposure &e) { e.scene.hand_r = k >= 20 ? 2000 : 0; },
+         20, true},
+    };
+    for (const Clip &clip : clips) {
+        SCOPED_TRACE(clip.what);
+        std::vector<TargetPose> truth;
+        const auto frames = clip_render(clip, truth);
+        tracker_.state = APP_TRACK_SEARCHING;
+        int posed = 0;
+        for (int k = 0; k < clip.frames; ++k) {
+            rgb_ = frames[k];
+            step_rgb(1, 0, 0);
+            if (!clip.lost) EXPECT_NE(tracker_.state, APP_TRACK_LOST) << "frame " << k;
+            double error;
+            if (camera_line(truth[k], &error)) {
+                ++posed;
+                EXPECT_LT(error, 0.2) << "frame " << k;
+            }
+        }
+        EXPECT_GE(posed, clip.posed_min);
+        if (clip.lost) EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
+    }
+}
