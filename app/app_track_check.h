@@ -40,14 +40,14 @@ int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRAC
 double app_corners_edge_offset(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]);
 
 // Measured on rendered clips at 640 x 480 (clean, noise 3 to 8, optics' blur to 2, motion
-// blur at up to 1.5 times hand-held speed, a frame defocused to 2.5 pixels or smeared over
-// three frame times, exposure from 0.4 to 2 times, a sheet with 30% of the light on one side,
+// blur at up to twice the hand-held pace, a frame defocused to 2.5 pixels or smeared over three
+// to six frame times, exposure from 0.4 to 2 times, a sheet with 30% of the light on one side,
 // print on its margin, a cluttered table; jumps between any two frames of a moving clip, a
-// looped clip, the target leaving the view, a hand over it):
-// - corners on the target fit the shape within 4 pixels; after a jump the corners that pass
-//   the other two measures are 10 pixels or more off the shape;
-// - their roundness is at least 0.17 (0.21 without motion blur); corners stuck on an edge
-//   after a jump or a loop have 0.07 or less;
+// looped clip, the target leaving the view, a hand over a corner or the whole sheet):
+// - corners on the target fit the shape within 4 pixels; after a loop the corners are 10
+//   pixels or more off it;
+// - their roundness is at least 0.21, 0.17 with motion blur at 1.5 times the pace (0.125 at
+//   twice); corners stuck on an edge after a loop have 0.05 or less;
 // - their fade is at least 0.09 (a defocused frame; 0.15 a frame at 0.4 of the exposure);
 //   corners on a sheet covered by a hand have 0.002;
 // - their sides lie within 3 pixels of the edges (5 on a smeared frame or with a hand beside
