@@ -447,10 +447,11 @@ void gl_overdraw_and_paint(ZanElement *canvas) {
     UpdateWindow(window);
 }
 
-// The window's pixels and the screen's at the corners and the centre of the client area.
+// The window's pixels and the screen's at the corners and the centre of the client area, once
+// the screen shows what the window holds (on a loaded machine the X server shows it late).
 void expect_shown(ZanElement *canvas, GvColor color) {
     RECT client = client_of(canvas);
-    XScreen screen = x_screen_grab();
+    XScreen screen = x_screen_grab_showing(static_cast<HWND>(zan_element_handle_get(canvas)));
     ASSERT_GT(screen.width, 0) << "the X screen was not grabbed";
     for (auto [x, y] : {std::pair{0L, 0L}, {client.right - 1, client.bottom - 1},
                         {client.right - 1, 0L}, {client.right / 2, client.bottom / 2}}) {
