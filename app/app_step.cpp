@@ -143,9 +143,11 @@ int app_frame_step() {
     } else {
         return ZAN_CB_DEFAULT;
     }
-    // The pace the recordings take: a file's own rate, or a live frame's time.
-    double source_fps = state == APP_PLAY_FILE_PLAYING ? app_file_rate(app->input) : 0;
-    int64_t live_ms = state == APP_PLAY_DEVICE_LIVE ? app_clock() : -1;
+    // The pace the recordings take, looked up only for a frame one takes: a file's own rate,
+    // or a live frame's time.
+    const bool recorded = fresh && (app->left_recording.file || app->right_recording.file);
+    double source_fps = recorded && state == APP_PLAY_FILE_PLAYING ? app_file_rate(app->input) : 0;
+    int64_t live_ms = recorded && state == APP_PLAY_DEVICE_LIVE ? app_clock() : -1;
     if (fresh && app->left_recording.file)
         app_video_frame_write(&app->left_recording, app->frame_width, app->frame_height,
                               VY_RGB | VY_PACKED, app->rgb, source_fps, live_ms);
