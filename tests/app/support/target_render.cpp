@@ -6,6 +6,8 @@
 #include <functional>
 #include <thread>
 
+#include <jpeglib.h>
+
 #include "app/app_target.h"
 #include "vy/formats/vy_formats.h"
 #include "vy/vy_file.h"
@@ -46,6 +48,76 @@ int centre_x(const TargetScene &s) {
 }
 int centre_y(const TargetScene &s) {
     return int(s.height / 2.0);
+}
+
+double lens_focal(const TargetScene &s) {
+    return s.lens_f > 0 ? s.lens_f : 520.0 * s.width / 640.0;
+}
+
+// The pinhole pixel (from the centre) that the lens shows at the distorted pixel (x, y): the
+// radius solved from r (1 + k1 r^2) = rd by Newton's steps. A barrel folds back past
+// 1 / sqrt(-3 k1), where the lens's view ends: pixels beyond show its rim.
+void lens_undistort(const TargetScene &s, double *x, double *y) {
+    if (s.k1 == 0) return;
+    const double f = lens_focal(s), rd = std::hypot(*x, *y) / f;
+    if (rd == 0) return;
+    double r = rd;
+    if (s.k1 < 0) {
+        const double fold = 1 / std::sqrt(-3 * s.k1);
+        if (rd >= fold * (1 + s.k1 * fold * fold)) r = fold;
+        else r = std::fmin(rd, fold);
+    }
+    for (int i = 0; i < 30; ++i) {
+        const double g = r * (1 + s.k1 * r * r) - rd, slope = 1 + 3 * s.k1 * r * r;
+        if (slope <= 0) break;
+        r -= g / slope;
+    }
+    *x *= r / rd;
+    *y *= r / rd;
+}
+
+void lens_distort(const TargetScene &s, double *x, double *y) {
+    const double f = lens_focal(s), r2 = (*x * *x + *y * *y) / (f * f), scale = 1 + s.k1 * r2;
+    *x *= scale;
+    *y *= scale;
+}
+
+// A round trip of the frame through the JPEG coder (its default 4:2:0 sampling).
+void jpeg_round_trip(int quality, int w, int h, std::vector<unsigned char> &rgb) {
+    jpeg_error_mgr errors;
+    jpeg_compress_struct c = {};
+    c.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&c);
+    unsigned char *data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &data, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    while (c.next_scanline < c.image_height) {
+        JSAMPROW row = rgb.data() + size_t(c.next_scanline) * w * 3;
+        jpeg_write_scanlines(&c, &row, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    jpeg_decompress_struct d = {};
+    d.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, data, size);
+    jpeg_read_header(&d, TRUE);
+    d.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&d);
+    while (d.output_scanline < d.output_height) {
+        JSAMPROW row = rgb.data() + size_t(d.output_scanline) * w * 3;
+        jpeg_read_scanlines(&d, &row, 1);
+    }
+    jpeg_finish_decompress(&d);
+    jpeg_destroy_decompress(&d);
+    std::free(data);
 }
 
 // Which surface a point of the plane shows: 0 table, 1 paper, 2 ink.
@@ -145,14 +217,14 @@ TargetPose target_pose_sweep(int k, int n) {
                              TARGET_AIM_Y);
 }
 
-TargetPose target_pose_hand(double t) {
+TargetPose target_pose_hand(double t, double distance, double f) {
     const double tilt = 35 + 7 * std::sin(0.14 * t) + 3 * std::sin(0.29 * t + 1);
     const double pan = 4 * std::sin(0.09 * t + 0.5) + 2 * std::sin(0.24 * t);
     const double roll = 5 * std::sin(0.11 * t + 2);
-    const double distance = 370 + 25 * std::sin(0.06 * t + 1.3);
+    distance += 25 * std::sin(0.06 * t + 1.3);
     // The aim wanders within the inner rectangle, so the image centre stays inside it.
     const double aim_x = TARGET_AIM_X + 6 * std::sin(0.16 * t), aim_y = TARGET_AIM_Y + 5 * std::sin(0.12 * t + 0.7);
-    return target_pose_aimed(tilt, pan, roll, distance, aim_x, aim_y);
+    return target_pose_aimed(tilt, pan, roll, distance, aim_x, aim_y, f);
 }
 
 void target_camera_position(const TargetPose &pose, double out[3]) {
@@ -172,8 +244,10 @@ bool target_project(const TargetPose &pose, const TargetScene &scene, double X, 
     double yc = R[3] * X + R[4] * Y + T[1];
     double zc = R[6] * X + R[7] * Y + T[2];
     if (zc <= 0) return false;
-    *column = centre_x(scene) + pose.f * xc / zc;
-    *row = centre_y(scene) + pose.f * yc / zc;
+    double x = pose.f * xc / zc, y = pose.f * yc / zc;
+    lens_distort(scene, &x, &y);
+    *column = centre_x(scene) + x;
+    *row = centre_y(scene) + y;
     return true;
 }
 
@@ -229,6 +303,7 @@ void render_add(const TargetScene &scene, const TargetPose &pose, double weight,
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j) {
                     double x = c + (j + 0.5) / n - 0.5 - cx, y = r + (i + 0.5) / n - 0.5 - cy;
+                    lens_undistort(scene, &x, &y);
                     double d[3] = {x, y, pose.f};
                     double nd = R[2] * d[0] + R[5] * d[1] + R[8] * d[2];
                     float rgb[3] = {float(scene.table[0]), float(scene.table[1]),
@@ -263,6 +338,7 @@ void render_finish(const TargetScene &scene, int k, std::vector<float> planes[3]
             double v = planes[ch][i] + (scene.noise > 0 ? scene.noise * noise.gaussian() : 0.0);
             rgb[i * 3 + ch] = (unsigned char)std::clamp(std::floor(v + 0.5), 0.0, 255.0);
         }
+    if (scene.jpeg_quality > 0) jpeg_round_trip(scene.jpeg_quality, w, h, rgb);
 }
 
 } // namespace
@@ -284,6 +360,38 @@ void target_render_moving(const TargetScene &scene, const std::function<TargetPo
     for (int i = 0; i < samples; ++i)
         render_add(scene, path(t0 + (t1 - t0) * (i + 0.5) / samples), 1.0 / samples, planes);
     render_finish(scene, k, planes, rgb);
+}
+
+std::vector<unsigned char> target_frame_turned(const std::vector<unsigned char> &rgb, int width,
+                                               int height, int quarters) {
+    std::vector<unsigned char> out(rgb.size(), 0);
+    TargetScene size;
+    size.width = width;
+    size.height = height;
+    const int cx = centre_x(size), cy = centre_y(size);
+    quarters = ((quarters % 4) + 4) % 4;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c) {
+            // The source pixel that the turn brings to (c, r).
+            int dx = c - cx, dy = r - cy, sx = dx, sy = dy;
+            for (int q = 0; q < quarters; ++q) std::swap(sx, sy), sy = -sy;
+            sx += cx;
+            sy += cy;
+            if (sx < 0 || sy < 0 || sx >= width || sy >= height) continue;
+            std::copy_n(rgb.data() + (size_t(sy) * width + sx) * 3, 3,
+                        out.data() + (size_t(r) * width + c) * 3);
+        }
+    return out;
+}
+
+std::vector<unsigned char> target_frame_mirrored(const std::vector<unsigned char> &rgb, int width,
+                                                 int height) {
+    std::vector<unsigned char> out(rgb.size());
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            std::copy_n(rgb.data() + (size_t(r) * width + width - 1 - c) * 3, 3,
+                        out.data() + (size_t(r) * width + c) * 3);
+    return out;
 }
 
 std::string target_clip_write(const std::string &path, const std::string &format,

@@ -6,7 +6,9 @@
 // Camera model (the program's): a world point (X, Y, 0) goes to the camera point
 // (xc, yc, zc) = R (X, Y, 0) + T and to the pixel column cx + f xc / zc and row
 // cy + f yc / zc, with (cx, cy) = (width / 2, height / 2) truncated and row 0 the first line
-// of the buffer; a pixel's centre lies at its integer coordinates.
+// of the buffer; a pixel's centre lies at its integer coordinates. A scene may add a lens's
+// radial distortion, which the program does not model: the pinhole pixel p (from the
+// centre) goes to p (1 + k1 r^2), r being |p| over the lens's normalising focal length.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +61,9 @@ struct TargetScene {
     uint64_t clutter = 0;    // seed of boxes lying on the table (0: a bare table)
     bool margin_print = false; // text and a logo printed on the sheet's margin
     double hand_x = 0, hand_y = 0, hand_r = 0; // a hand over the sheet: a disc on the plane
+    double k1 = 0;           // radial distortion (negative: a wide lens's barrel)
+    double lens_f = 0;       // its normalising focal length (0: 520 at 640 pixels' width)
+    int jpeg_quality = 0;    // a JPEG round trip at this quality, 4:2:0 (0: none)
 };
 
 // Image position (column, row) of a world point on the target plane; false when the point is
@@ -77,9 +82,18 @@ void target_render(const TargetScene &scene, const TargetPose &pose, int k,
 void target_render_moving(const TargetScene &scene, const std::function<TargetPose(double)> &path,
                           double t0, double t1, int samples, int k, std::vector<unsigned char> &rgb);
 
+// Frames that are not a view of the scene as the tracker last saw it (width x height x 3,
+// bottom row first): turned by quarter turns about the image centre (on black where the turn
+// leaves the frame), or mirrored left to right.
+std::vector<unsigned char> target_frame_turned(const std::vector<unsigned char> &rgb, int width,
+                                               int height, int quarters);
+std::vector<unsigned char> target_frame_mirrored(const std::vector<unsigned char> &rgb, int width,
+                                                 int height);
+
 // A camera held in the hand over the target at time t (in frames): slow sways of tilt, pan,
-// roll, distance and aim together, the corners moving up to about 5 pixels a frame at 640 x 480.
-TargetPose target_pose_hand(double t);
+// roll, distance (by 25 about `distance`) and aim together, the corners moving up to about 5
+// pixels a frame at 640 x 480 with the default distance and focal length.
+TargetPose target_pose_hand(double t, double distance = 370, double f = 600);
 
 // A clip: frame k of `poses` rendered with noise k. The path names a multi-image file of the
 // format (a registered imaging-toolkit name such as "TIFF" or "GIF"), or, when it holds a
