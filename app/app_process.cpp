@@ -140,19 +140,19 @@ void app_target_process(AppTracker *t, VyRaster *processed, VyRaster *work, cons
             if (mark_search) mark_points(fitted);
             if (fitted == APP_TRACK_POINTS &&
                 app_corners_find(corners_in, t->points, 2, APP_TRACK_RADIUS, t->corners) == 0 &&
-                app_corners_check(t) == 0)
+                app_corners_check(t) == 0) {
                 t->state = APP_TRACK_TRACKING;
+                std::copy(t->corners, t->corners + APP_TRACK_POINTS, t->trusted);
+            }
         }
-    } else if (app_corners_follow(corners_in, APP_TRACK_POINTS, APP_TRACK_RADIUS, t->corners) != 0 ||
-               app_corners_check(t) != 0) {
+    } else if (app_track_follow(t)) {
+        t->misses = 0;
+    } else if (t->state == APP_TRACK_TRACKING && ++t->misses >= APP_TRACK_MISSES_MAX) {
         // A refinement fails only on a flat disc, and corners that no longer form the target
         // would give a pose of wherever they snapped: the frame shows none. A frame much worse
-        // than the others (dark, smeared, defocused) is skipped so; corners that left the
-        // target fail frame after frame and lose it.
-        if (t->state == APP_TRACK_TRACKING && ++t->misses >= APP_TRACK_MISSES_MAX)
-            t->state = APP_TRACK_LOST;
-    } else {
-        t->misses = 0;
+        // than the others (dark, smeared, defocused, another picture) is skipped so; corners
+        // that left the target fail frame after frame and lose it.
+        t->state = APP_TRACK_LOST;
     }
 
     if (app_track_trusted(t)) {

@@ -43,6 +43,9 @@ struct AppTracker {
     // Each corner's strength when the corners last passed their check (0: no such frame yet).
     double strengths[APP_TRACK_POINTS] = {};
     int misses = 0; // frames in a row, up to this one, whose corners failed their check
+    // The corners of the last frame that passed: a missed frame may have dragged the corners
+    // off the target, so the next frame is followed from here too.
+    AppCorner trusted[APP_TRACK_POINTS] = {};
     // The check's homography equations, made once for the run so that a frame allocates nothing.
     std::unique_ptr<AppHomographySystem> homography;
 };

@@ -1,6 +1,7 @@
 #include "app/app_track_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -37,6 +38,66 @@ bool spaced(const AppCorner *c) {
             if (dx * dx + dy * dy < min2) return false;
         }
     return true;
+}
+
+// The offset from the side's point (px, py) along its normal (nx, ny) of the strongest
+// gradient across the side within the reach, in sub-pixels (a parabola through the peak and
+// its neighbours). On flat ground every gradient is 0 and the first, farthest, one stands.
+double edge_offset(const VyRaster *image, double px, double py, double nx, double ny, int reach) {
+    double across[2 * APP_TRACK_EDGE_REACH + 1];
+    int at = 0;
+    for (int o = -reach; o <= reach; ++o) {
+        int gx, gy;
+        app_sobel_at(image, int(std::lround(px + o * nx)), int(std::lround(py + o * ny)), &gx, &gy);
+        double &a = across[o + reach];
+        a = std::fabs(gx * nx + gy * ny);
+        if (a > across[at]) at = o + reach;
+    }
+    double shift = 0;
+    if (at > 0 && at < 2 * reach) {
+        const double l = across[at - 1], c = across[at], r = across[at + 1], curve = l - 2 * c + r;
+        if (curve < 0) shift = 0.5 * (l - r) / curve;
+    }
+    return at - reach + shift;
+}
+
+constexpr int SIDE_TERMS = 3;
+
+// The side fit's terms at t (0 at the side's first corner, 1 at its second): the offset at
+// each corner and the bow.
+double side_term(double t, int j) {
+    return j == 0 ? 1 - t : j == 1 ? t : t * (1 - t);
+}
+
+double side_sample(int i) {
+    return (i + 1.0) / (APP_TRACK_SIDE_SAMPLES + 1);
+}
+
+// Least squares of the offsets over the samples: the normal equations' inverse depends on
+// the samples' places alone, so the rows that give the terms from the offsets are made once.
+using SideRows = std::array<std::array<double, APP_TRACK_SIDE_SAMPLES>, SIDE_TERMS>;
+SideRows side_rows() {
+    constexpr int m = SIDE_TERMS;
+    double a[m][2 * m] = {};
+    for (int i = 0; i < APP_TRACK_SIDE_SAMPLES; ++i)
+        for (int j = 0; j < m; ++j)
+            for (int k = 0; k < m; ++k)
+                a[j][k] += side_term(side_sample(i), j) * side_term(side_sample(i), k);
+    for (int j = 0; j < m; ++j) a[j][m + j] = 1;
+    for (int c = 0; c < m; ++c) { // Gauss-Jordan: the matrix is positive definite
+        const double p = a[c][c];
+        for (double &v : a[c]) v /= p;
+        for (int r = 0; r < m; ++r)
+            if (r != c) {
+                const double f = a[r][c];
+                for (int k = 0; k < 2 * m; ++k) a[r][k] -= f * a[c][k];
+            }
+    }
+    SideRows rows{};
+    for (int j = 0; j < m; ++j)
+        for (int i = 0; i < APP_TRACK_SIDE_SAMPLES; ++i)
+            for (int k = 0; k < m; ++k) rows[j][i] += a[j][m + k] * side_term(side_sample(i), k);
+    return rows;
 }
 
 } // namespace
@@ -86,33 +147,41 @@ int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRAC
     return 0;
 }
 
-double app_corners_edge_offset(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]) {
-    double worst = 0;
+AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]) {
+    constexpr int n = APP_TRACK_SIDE_SAMPLES, m = SIDE_TERMS;
+    static const SideRows solve = side_rows();
+    AppSidesFit fit;
     for (int r = 0; r < 2; ++r)
         for (int e = 0; e < 4; ++e) {
             const AppCorner &a = corners[4 * r + e], &b = corners[4 * r + (e + 1) % 4];
             const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-            if (length < 1) return HUGE_VAL;
+            if (length < 1) return AppSidesFit{HUGE_VAL, HUGE_VAL, HUGE_VAL};
             const double nx = -dy / length, ny = dx / length;
-            for (double along : {0.25, 0.5, 0.75}) {
-                const double px = a.x + along * dx, py = a.y + along * dy;
-                // The first strongest gradient across the side: on flat ground the farthest.
-                double best = -1;
-                int at = 0;
-                for (int o = -APP_TRACK_EDGE_REACH; o <= APP_TRACK_EDGE_REACH; ++o) {
-                    int gx, gy;
-                    app_sobel_at(image, int(std::lround(px + o * nx)), int(std::lround(py + o * ny)),
-                                 &gx, &gy);
-                    const double across = std::fabs(gx * nx + gy * ny);
-                    if (across > best) {
-                        best = across;
-                        at = o;
-                    }
-                }
-                worst = std::fmax(worst, std::abs(at));
+            // The same side of the other rectangle is the nearest other edge across this one:
+            // the search stays short of half the way to it.
+            const AppCorner &p = corners[4 * (1 - r) + e], &q = corners[4 * (1 - r) + (e + 1) % 4];
+            const double gap = std::fabs(nx * (p.x + q.x - a.x - b.x) + ny * (p.y + q.y - a.y - b.y)) / 2;
+            const int reach = std::clamp(int(APP_TRACK_EDGE_GAP_SHARE * gap), 1, APP_TRACK_EDGE_REACH);
+            double o[n], c[m] = {};
+            for (int i = 0; i < n; ++i) {
+                const double t = side_sample(i);
+                o[i] = edge_offset(image, a.x + t * dx, a.y + t * dy, nx, ny, reach);
+                for (int j = 0; j < m; ++j) c[j] += solve[j][i] * o[i];
+            }
+            fit.end = std::fmax(fit.end, std::fmax(std::fabs(c[0]), std::fabs(c[1])));
+            fit.bow = std::fmax(fit.bow, std::fabs(c[2]) / 4);
+            for (int i = 0; i < n; ++i) {
+                double model = 0;
+                for (int j = 0; j < m; ++j) model += c[j] * side_term(side_sample(i), j);
+                fit.spread = std::fmax(fit.spread, std::fabs(o[i] - model));
             }
         }
-    return worst;
+    return fit;
+}
+
+bool app_sides_fit_pass(const AppSidesFit &fit) {
+    return fit.end <= APP_TRACK_SIDE_END_MAX && fit.bow <= APP_TRACK_SIDE_BOW_MAX &&
+           fit.spread <= APP_TRACK_SIDE_SPREAD_MAX;
 }
 
 int app_corners_check(AppTracker *tracker) {
@@ -122,8 +191,32 @@ int app_corners_check(AppTracker *tracker) {
         app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths, strengths,
                              &roundness, &fade) != 0 ||
         roundness < APP_TRACK_ROUNDNESS_MIN || fade < APP_TRACK_FADE_MIN ||
-        app_corners_edge_offset(tracker->corner_image, tracker->corners) > APP_TRACK_EDGE_OFFSET_MAX)
+        !app_sides_fit_pass(app_corners_sides(tracker->corner_image, tracker->corners)))
         return -1;
     std::copy(strengths, strengths + APP_TRACK_POINTS, tracker->strengths);
     return 0;
+}
+
+bool app_track_follow(AppTracker *t) {
+    const VyRaster *image = t->corner_image;
+    auto from = [&](const AppCorner *start) {
+        if (start != t->corners) std::copy(start, start + APP_TRACK_POINTS, t->corners);
+        return app_corners_follow(image, APP_TRACK_POINTS, APP_TRACK_RADIUS, t->corners) == 0 &&
+               app_corners_check(t) == 0;
+    };
+    if (from(t->corners)) {
+        std::copy(t->corners, t->corners + APP_TRACK_POINTS, t->trusted);
+        return true;
+    }
+    if (t->misses == 0) return false;
+    // Where the miss left them: kept when the trusted corners fail too, as a fast camera may
+    // have moved the target further than the disc reaches from there.
+    AppCorner followed[APP_TRACK_POINTS];
+    std::copy(t->corners, t->corners + APP_TRACK_POINTS, followed);
+    if (from(t->trusted)) {
+        std::copy(t->corners, t->corners + APP_TRACK_POINTS, t->trusted);
+        return true;
+    }
+    std::copy(followed, followed + APP_TRACK_POINTS, t->corners);
+    return false;
 }

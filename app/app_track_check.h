@@ -1,16 +1,18 @@
 // Whether the eight tracked corners are still the printed target. A corner follow fails only
 // on a flat disc, so after the target moved further than the disc between two frames the
 // corners sit wherever the disc was strongest: on an edge, on another corner, or on flat
-// ground. Four measures tell such corners from the target's, none of them moved by the
-// light (a darker frame, a sheet lit from one side) or by blur:
+// ground. Four measures tell such corners from the target's. The shape and the sides are
+// geometry, which light does not move; the roundness and the fade are ratios of corner
+// strengths, so a darker frame or a sheet lit from one side moves them little, but blur and a
+// bad frame lower them a good deal, which their loose limits below allow for:
 // - the shape: the four outer corners fix a plane homography, which must put the four inner
 //   ones where the target's geometry (app_target.h) has them;
 // - the roundness: at a corner both gradient directions are strong (the smaller eigenvalue of
 //   the structure tensor is a good part of the larger), on an edge only one is;
 // - the fade: each corner keeps some of its own strength of the last frame that passed, which
 //   a corner on flat paper or table, the target gone, does not;
-// - the edges: the ink's edges run where the corners put them, which they do not when a corner
-//   rides the edge of a hand or an object over the target.
+// - the sides: the ink's edges run from corner to corner, straight or bowed by a lens, which
+//   they do not when a corner rides the edge of a hand or an object over the target.
 #pragma once
 
 #include "app/app_track.h"
@@ -28,39 +30,67 @@ double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS], AppHomogr
 // corners were refined on) into `strengths`, with the least roundness (smaller over larger
 // eigenvalue) and the least fade (strength over `reference`'s, for the corners whose
 // reference is positive; 1 when none is). -1 when a corner has no gradients to measure, or
-// lies within APP_TRACK_WINDOW of the image's border: its window is cut there, and the
-// target may go on past it.
+// lies within APP_TRACK_WINDOW of the image's border: where the target goes on past the
+// border, the border cuts its ink, and the refinement takes the cut for a corner.
 int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
                          const double reference[APP_TRACK_POINTS],
                          double strengths[APP_TRACK_POINTS], double *roundness, double *fade);
 
-// How far from the sides of the two quadrilaterals the image's edges run: at a quarter, half
-// and three quarters of each side, the distance in pixels (up to APP_TRACK_EDGE_REACH) from the
-// side to the strongest gradient across it within that reach; infinity for a side of no length.
-double app_corners_edge_offset(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]);
+// How the image's edges run along the sides of the two quadrilaterals: at
+// APP_TRACK_SIDE_SAMPLES places spread along each side, the offset across it (within
+// APP_TRACK_EDGE_REACH, in sub-pixels) of the strongest gradient, fitted by a line from corner
+// to corner with a bow, o(t) = a (1 - t) + b t + c t (1 - t). A lens bows straight sides but
+// keeps them ending at their corners; a corner off the ink's corner leaves its side's edge
+// away from it. The worst over the sides: `end`, the fit's offset at a corner (|a|, |b|);
+// `bow`, the bow's height at the middle (|c| / 4); `spread`, the samples' distance from the
+// fit. Every part is infinite for a side of no length.
+struct AppSidesFit {
+    double end = 0, bow = 0, spread = 0;
+};
+AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]);
+bool app_sides_fit_pass(const AppSidesFit &fit);
 
 // Measured on rendered clips at 640 x 480 (clean, noise 3 to 8, optics' blur to 2, motion
-// blur at up to twice the hand-held pace, a frame defocused to 2.5 pixels or smeared over three
-// to six frame times, exposure from 0.4 to 2 times, a sheet with 30% of the light on one side,
-// print on its margin, a cluttered table; jumps between any two frames of a moving clip, a
-// looped clip, the target leaving the view, a hand over a corner or the whole sheet):
-// - corners on the target fit the shape within 4 pixels; after a loop the corners are 10
-//   pixels or more off it;
+// blur at up to three times the hand-held pace, a frame defocused to 2.5 pixels or smeared
+// over three to six frame times, exposure from 0.4 to 2 times, a sheet with 30% of the light on
+// one side, print on its margin, a cluttered table, a wide lens (barrel distortion k1 -0.2 and
+// -0.3 on the radius over 520 pixels, vignetting to 0.6) with the target at 26 to 30 cm, JPEG
+// frames at quality 40 to 60; jumps between any two frames of a moving clip, a looped clip,
+// the target leaving the view, a hand over a corner or the whole sheet, frames turned,
+// mirrored or of another scene):
+// - corners on the target fit the shape within 4 pixels; a lens moves the inner corners off
+//   the outer ones' homography, to 4.8 pixels at -0.2 and 7.6 at -0.3 and 26 cm (8.9 at 23.5
+//   cm, past the limit); after a loop the corners are 10 pixels or more off it;
 // - their roundness is at least 0.21, 0.17 with motion blur at 1.5 times the pace (0.125 at
 //   twice); corners stuck on an edge after a loop have 0.05 or less;
-// - their fade is at least 0.09 (a defocused frame; 0.15 a frame at 0.4 of the exposure);
-//   corners on a sheet covered by a hand have 0.002;
-// - their sides lie within 3 pixels of the edges (5 on a smeared frame or with a hand beside
-//   a corner); a corner dragged along its edge by a hand over it leaves them 7 pixels or more.
+// - their fade is at least 0.09 (a defocused frame; 0.15 a frame at 0.4 of the exposure, 0.18
+//   a smeared one); corners on a sheet covered by a hand have 0.002;
+// - their sides end within 3.3 pixels of the corners, through the lens too (the refinement
+//   puts a corner about 3 pixels inside the ink's corner; 5.7 with JPEG frames through the
+//   lens at -0.3 and 23.5 cm), with a bow of up to 8.1 pixels at 26 cm (11.5 at 23.5 cm) and
+//   the samples within 1.1 pixels of the fit; a corner dragged along its edge by a hand over
+//   it leaves its side ending 7.8 pixels from it in the first frame refused (5.5 in the one
+//   before, its corner 5.6 pixels off), a frame of another picture 11 or more with the
+//   samples 11 or more off the fit.
 constexpr double APP_TRACK_RESIDUAL_MAX = 8.0;
 constexpr double APP_TRACK_ROUNDNESS_MIN = 0.1;
 constexpr double APP_TRACK_FADE_MIN = 0.03;
-constexpr int APP_TRACK_EDGE_REACH = 8;
-constexpr double APP_TRACK_EDGE_OFFSET_MAX = 5;
+constexpr int APP_TRACK_EDGE_REACH = 14;
+constexpr double APP_TRACK_EDGE_GAP_SHARE = 0.45;
+constexpr int APP_TRACK_SIDE_SAMPLES = 7;
+constexpr double APP_TRACK_SIDE_END_MAX = 6;
+constexpr double APP_TRACK_SIDE_BOW_MAX = 12;
+constexpr double APP_TRACK_SIDE_SPREAD_MAX = 3;
 // Nearer than the refinement's window, two corners measure the same image corner.
 constexpr int APP_TRACK_SPACING_MIN = 2 * APP_TRACK_WINDOW;
 
-// 0 when the tracker's corners, measured on its corner image, are the target (within the four
-// limits; the fade only against a frame that passed), with its strengths set to this frame's;
+// 0 when the tracker's corners, measured on its corner image, are the target (within the
+// limits of the four measures; the fade only against a frame that passed), with its strengths set to this frame's;
 // else -1 with them unchanged.
 int app_corners_check(AppTracker *tracker);
+
+// Follows the tracker's corners into this frame and checks them: true with the corners (and
+// the trusted corners) on the target. After a miss the corners are followed from where the
+// miss left them and, when that fails, from the trusted corners; false leaves the corners
+// where the first follow put them.
+bool app_track_follow(AppTracker *tracker);

@@ -1,12 +1,14 @@
 // The tracker notices when its corners leave the target: the shape and strength measures on
-// constructed corners, then rendered clips whose target jumps, loops or leaves the view
-// (lost from the first frame whose corners are off, no camera line while lost, found again
-// after tracking is switched off and on), and clips with noise and blur that stay tracked.
+// constructed corners, each measure on a view that only it refuses, then rendered clips whose
+// target jumps, loops or leaves the view (no camera line from the first frame whose corners
+// are off, lost at the third such frame, found again after tracking is switched off and on),
+// odd frames between views of the target, and clips with noise and blur that stay tracked.
 #include "tests/app/track_fixture.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +212,149 @@ TEST_F(Tracking, NoisyAndBlurredClipsStayTracked) {
             SCOPED_TRACE(testing::Message() << "frame " << k);
             step(target_pose_sweep(k, 12), k);
             expect_tracked(target_pose_sweep(k, 12), 6.0);
+        }
+    }
+}
+namespace {
+
+// Which of the check's measures refuse the tracker's corners, by name.
+std::set<std::string> refusals(const AppTracker &t, AppHomographySystem *system) {
+    std::set<std::string> out;
+    if (app_corners_residual(t.corners, system) > APP_TRACK_RESIDUAL_MAX) out.insert("shape");
+    double strengths[8], roundness, fade;
+    if (app_corners_strength(t.corner_image, t.corners, t.strengths, strengths, &roundness, &fade) != 0) {
+        out.insert("border");
+    } else {
+        if (roundness < APP_TRACK_ROUNDNESS_MIN) out.insert("roundness");
+        if (fade < APP_TRACK_FADE_MIN) out.insert("fade");
+    }
+    if (!app_sides_fit_pass(app_corners_sides(t.corner_image, t.corners))) out.insert("sides");
+    return out;
+}
+
+} // namespace
+
+// Each measure refuses a view that every other one passes: corners refined where the pose's
+// corners are, on a rendered frame made for that measure.
+TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
+    struct Case {
+        const char *refused; // "": none
+        TargetScene scene;
+        TargetPose pose;
+        void (*change)(AppTracker &t);
+    };
+    TargetScene hand;
+    hand.hand_r = 18;
+    hand.hand_x = 95;
+    hand.hand_y = -78.5;
+    // The target moved right until its rightmost corner lies two pixels inside the border.
+    TargetPose near_border = aimed(35, 5, 10, 350);
+    for (int i = 0; i < 3; ++i) {
+        double truth[16], right = 0;
+        target_corners(near_border, TargetScene{}, truth);
+        for (int c = 0; c < 8; ++c) right = std::fmax(right, truth[2 * c]);
+        near_border.T[0] += (TargetScene{}.width - 1.0 - 1 - right) * near_border.T[2] / near_border.f;
+    }
+    const Case cases[] = {
+        {"", TargetScene{}, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"shape", TargetScene{}, aimed(35, 5, 10, 350),
+         [](AppTracker &t) { std::rotate(t.corners, t.corners + 1, t.corners + 4); }},
+        {"roundness", TargetScene{}, aimed(35, 5, 10, 350),
+         [](AppTracker &t) {
+             // A straight edge through corner 4: its window sees one gradient direction.
+             VyRaster *img = t.corner_image;
+             const AppCorner c = t.corners[4];
+             for (int y = c.y - 4; y <= c.y + 4; ++y)
+                 for (int x = c.x - 4; x <= c.x + 4; ++x)
+                     img->planes[0][y * img->width + x] = x < c.x ? 40 : 200;
+             std::fill(t.strengths, t.strengths + 8, 0.0); // no frame passed before
+         }},
+        {"border", TargetScene{}, near_border,
+         [](AppTracker &t) {
+             // On the ink's corner, two pixels from the border.
+             AppCorner *right = std::max_element(t.corners, t.corners + 8, [](const AppCorner &a, const AppCorner &b) { return a.x < b.x; });
+             right->x = t.corner_image->width - 2;
+         }},
+        {"fade", TargetScene{}, aimed(35, 5, 10, 350),
+         [](AppTracker &t) { for (double &s : t.strengths) s *= 100; }},
+        {"sides", hand, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+    };
+    auto system = std::make_unique<AppHomographySystem>();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.refused);
+        scene_ = c.scene;
+        target_render(scene_, c.pose, 0, rgb_);
+        step_rgb(0, 0, 0); // the corner image of this frame
+        double truth[16];
+        target_corners(c.pose, scene_, truth);
+        for (int i = 0; i < 8; ++i)
+            tracker_.corners[i] = {std::clamp(int(std::lround(truth[2 * i])), 0, scene_.width - 1),
+                                   std::clamp(int(std::lround(truth[2 * i + 1])), 0, scene_.height - 1)};
+        ASSERT_EQ(app_corners_follow(tracker_.corner_image, 8, APP_TRACK_RADIUS, tracker_.corners), 0);
+        double strengths[8], roundness, fade;
+        std::fill(tracker_.strengths, tracker_.strengths + 8, 0.0);
+        app_corners_strength(tracker_.corner_image, tracker_.corners, tracker_.strengths, strengths, &roundness, &fade);
+        std::copy(strengths, strengths + 8, tracker_.strengths);
+        c.change(tracker_);
+        const auto refused = refusals(tracker_, system.get());
+        if (*c.refused) {
+            EXPECT_EQ(refused, std::set<std::string>{c.refused});
+            EXPECT_EQ(app_corners_check(&tracker_), -1);
+        } else {
+            // A frame that passes becomes the reference of the next one's fade.
+            EXPECT_TRUE(refused.empty());
+            for (double &s : tracker_.strengths) s /= 2;
+            EXPECT_EQ(app_corners_check(&tracker_), 0);
+            EXPECT_TRUE(std::equal(strengths, strengths + 8, tracker_.strengths));
+        }
+    }
+}
+
+// One other picture between views of the target (the camera's own glitch, a frame of another
+// source) costs that frame its pose; the next view is followed from the corners of the last
+// frame that passed. Misses in a row up to the limit keep the target; the limit's loses it.
+TEST_F(Tracking, OddFramesCostTheirPoseAndTheLimitsLosesTheTarget) {
+    const TargetPose pose = aimed(30, 0, 5, 350);
+    std::vector<unsigned char> view, busy;
+    target_render(scene_, pose, 0, view);
+    TargetScene cluttered = scene_;
+    cluttered.clutter = 7;
+    target_render(cluttered, target_pose(60, 40, 0, 900, 300), 1, busy);
+    const int w = scene_.width, h = scene_.height;
+    struct Case {
+        const char *what;
+        std::vector<unsigned char> odd;
+        int count;
+    } cases[] = {
+        {"turned a quarter", target_frame_turned(view, w, h, 1), 1},
+        {"turned half", target_frame_turned(view, w, h, 2), 1},
+        {"mirrored", target_frame_mirrored(view, w, h), 1},
+        {"a cluttered table", busy, 1},
+        {"two turned", target_frame_turned(view, w, h, 2), APP_TRACK_MISSES_MAX - 1},
+        {"three turned", target_frame_turned(view, w, h, 2), APP_TRACK_MISSES_MAX},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rgb_ = view;
+        step_rgb(0, 0, 0);
+        step_rgb(1, 0, 0);
+        ASSERT_TRUE(app_track_trusted(&tracker_));
+        double error;
+        rgb_ = c.odd;
+        for (int k = 0; k < c.count; ++k) {
+            step_rgb(1, 0, 0);
+            EXPECT_FALSE(camera_line(pose, &error));
+            EXPECT_EQ(tracker_.state, k + 1 < APP_TRACK_MISSES_MAX ? APP_TRACK_TRACKING : APP_TRACK_LOST);
+        }
+        rgb_ = view;
+        for (int k = 0; k < 3; ++k) {
+            step_rgb(1, 0, 0);
+            if (c.count >= APP_TRACK_MISSES_MAX) {
+                EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
+                continue;
+            }
+            EXPECT_TRUE(app_track_trusted(&tracker_)) << "view " << k;
+            EXPECT_LE(corner_error(pose), 4.0);
         }
     }
 }

@@ -17,6 +17,8 @@ struct Exposure {
     TargetScene scene;
     double t0, t1;
     int samples = 1;
+    int turn = 0;        // quarter turns of the whole frame (a frame of another picture)
+    bool mirror = false; // the frame mirrored
 };
 
 // A clip of a hand-held camera (target_pose_hand at `speed` times its pace), each frame as
@@ -28,12 +30,16 @@ struct Clip {
     void (*expose)(int k, Exposure &e);
     int posed_min; // frames with a camera line, at least
     bool lost;     // the target must be lost by the end
+    double distance = 370, f = 600; // of the hand-held path
+    // The pose takes no lens into account: through a wide lens, the pose of the true corners
+    // is itself up to 21% off.
+    double error_max = 0.2;
 };
 
 std::vector<std::vector<unsigned char>> clip_render(const Clip &clip, std::vector<TargetPose> &truth) {
     std::vector<std::vector<unsigned char>> frames(clip.frames);
     truth.resize(clip.frames);
-    auto path = [&](double t) { return target_pose_hand(clip.speed * t); };
+    auto path = [&](double t) { return target_pose_hand(clip.speed * t, clip.distance, clip.f); };
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> workers;
     for (int w = 0; w < threads; ++w)
@@ -44,6 +50,9 @@ std::vector<std::vector<unsigned char>> clip_render(const Clip &clip, std::vecto
                 clip.expose(k, e);
                 truth[k] = path((e.t0 + e.t1) / 2);
                 target_render_moving(e.scene, path, e.t0, e.t1, e.samples, k, frames[k]);
+                const int w = e.scene.width, h = e.scene.height;
+                if (e.turn) frames[k] = target_frame_turned(frames[k], w, h, e.turn);
+                if (e.mirror) frames[k] = target_frame_mirrored(frames[k], w, h);
             }
         });
     for (std::thread &w : workers) w.join();
@@ -57,6 +66,12 @@ void shutter(int k, Exposure &e, double open) {
     e.t1 = k + open;
     e.samples = 8;
     e.scene.supersample = 2;
+}
+
+// A wide-angle webcam's lens: barrel distortion and the light falling to 0.6 in the corners.
+void wide_lens(Exposure &e, double k1) {
+    e.scene.k1 = k1;
+    e.scene.vignette = 0.4;
 }
 
 } // namespace
@@ -107,6 +122,32 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              e.scene.side_light = 0.55;
          },
          40, false},
+        {"a wide lens held close (barrel distortion -0.2, vignetting to 0.6)", 120, 1,
+         [](int, Exposure &e) { wide_lens(e, -0.2); }, 120, false, 300, 520},
+        {"the same lens at -0.3, the target at about 26 cm", 40, 1,
+         [](int, Exposure &e) { wide_lens(e, -0.3); }, 40, false, 260, 520, 0.25},
+        {"JPEG frames at quality 40 to 60 through the wide lens at 1.5 times the pace", 60, 1.5,
+         [](int k, Exposure &e) {
+             wide_lens(e, -0.2);
+             e.scene.jpeg_quality = 40 + 10 * (k % 3);
+         },
+         60, false, 300, 520},
+        {"one frame smeared over six frame times at twice the pace, shutter 0.9", 60, 2,
+         [](int k, Exposure &e) {
+             shutter(k, e, 0.9);
+             if (k == 20) {
+                 e.t0 = k - 3;
+                 e.t1 = k + 3;
+                 e.samples = 16;
+             }
+         },
+         58, false},
+        {"two odd frames in a row: the picture turned, then mirrored", 30, 1,
+         [](int k, Exposure &e) {
+             e.turn = k == 10 ? 2 : 0;
+             e.mirror = k == 11;
+         },
+         28, false},
         {"a hand sliding over an outer corner and resting there", 40, 1,
          [](int k, Exposure &e) {
              if (k < 10) return;
@@ -131,7 +172,7 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
             double error;
             if (camera_line(truth[k], &error)) {
                 ++posed;
-                EXPECT_LT(error, 0.2) << "frame " << k;
+                EXPECT_LT(error, clip.error_max) << "frame " << k;
             }
         }
         EXPECT_GE(posed, clip.posed_min);
