@@ -11,7 +11,9 @@
 
 namespace {
 
-// The overlay in target coordinates, drawn with the calibrated matrices.
+// The overlay in target coordinates, drawn with the calibrated matrices and lit by the light
+// given in them: the red quadrilateral on the inner rectangle, facing the camera's side of the
+// target (+z), the green lines from the origin to the corners, the blue teapot standing there.
 void overlay_draw(const float light[4]) {
     const GLfloat white[4] = {1, 1, 1, 1};
     glEnable(GL_DEPTH_TEST);
@@ -33,6 +35,10 @@ void overlay_draw(const float light[4]) {
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1, 1);
     glColor3d(1, 0, 0);
+    // A normal of its own: the current one is what the drawing before left (the teapot's
+    // evaluator can leave one facing away from the light). +z faces the camera, which sees the
+    // target from z > 0, and the light, which comes from the camera's direction.
+    glNormal3f(0, 0, 1);
     glBegin(GL_QUADS);
     glVertex3f(-65, -16.5f, 0);
     glVertex3f(54, -16.5f, 0);

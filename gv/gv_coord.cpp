@@ -1,6 +1,4 @@
 // Caller and device coordinates, canvas geometry, origin and the clip calls.
-#include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -8,13 +6,6 @@
 #include "gv/gv_core.h"
 #include "gv/gv_sim.h"
 #include "gv/wd.h"
-
-// A point past the int range (a caller point near its ends, moved by the origin or the flip)
-// stays at the end it went past: beyond the canvas on the same side.
-static int int_saturated(long long v)
-{
-    return int(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
 
 void gv_point_to_device(const GvCanvasRec *rec, int *x, int *y)
 {
@@ -25,8 +16,8 @@ void gv_point_to_device(const GvCanvasRec *rec, int *x, int *y)
     }
     if (rec->invert_y)
         dy = rec->height - dy - 1;
-    *x = int_saturated(dx);
-    *y = int_saturated(dy);
+    *x = gv_int_saturated(dx);
+    *y = gv_int_saturated(dy);
 }
 
 void gv_rect_to_device(const GvCanvasRec *rec, int *xmin, int *xmax, int *ymin, int *ymax)

@@ -259,8 +259,15 @@ void gv_sim_marker(int x, int y) {
     GvCanvasRec *rec = active;
     if (!rec) return;
     GvSlots &s = rec->slots;
-    int size = rec->marker_size, h = size / 2;
-    int x1 = x - h, x2 = x + h, y1 = y - h, y2 = y + h;
+    int size = rec->marker_size;
+    // The box is placed wide: at a point near an end of the int range it reaches past it. A box
+    // that misses the canvas draws nothing; only a marker larger than half the range can reach
+    // the canvas from there, and its corners stay at the ends.
+    long long h = size / 2, reach = std::llabs(h);
+    if (x + reach < 0 || x - reach >= rec->width || y + reach < 0 || y - reach >= rec->height)
+        return;
+    int x1 = gv_int_saturated(x - h), x2 = gv_int_saturated(x + h);
+    int y1 = gv_int_saturated(y - h), y2 = gv_int_saturated(y + h);
     int type = rec->marker_type;
     bool filled = type == GV_MARK_CIRCLE || type == GV_MARK_BOX || type == GV_MARK_DIAMOND;
     int style = rec->fill_style, line_type = rec->line_type, width = rec->line_width;
@@ -336,11 +343,14 @@ void gv_sim_rect(int xmin, int xmax, int ymin, int ymax) {
 void gv_sim_box(int xmin, int xmax, int ymin, int ymax) {
     GvCanvasRec *rec = active;
     if (!rec) return;
+    if (ymin > ymax) std::swap(ymin, ymax);
+    // Rows off the device draw nothing: leave them out so a huge box costs no time. A box wholly
+    // above or below the device has no rows left (a run writer would take the reversed range
+    // for one that reaches the device).
+    int y0 = std::max(ymin, 0), y1 = std::min(ymax, rec->height - 1);
+    if (y0 > y1) return;
     rec->sim->filling = 1;
     int type = gv_line_type_set(GV_LINE_CONTINUOUS), width = gv_line_width_set(1);
-    if (ymin > ymax) std::swap(ymin, ymax);
-    // Rows off the device draw nothing: leave them out so a huge box costs no time.
-    int y0 = std::max(ymin, 0), y1 = std::min(ymax, rec->height - 1);
     if (xmin > xmax) std::swap(xmin, xmax);
     if (rec->fill_style == GV_FILL_SOLID && rec->clip_mode != GV_CLIP_POLYGON) {
         // Solid rows go straight to the run writer, clipped once for the whole box.

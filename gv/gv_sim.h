@@ -53,9 +53,13 @@ inline int gv_mod(int v, int m) {
 }
 
 // Slot functions.
+// The marker of the type and size in force centred on (x, y), drawn through the slots; nothing
+// when its box misses the canvas.
 void gv_sim_marker(int x, int y);
 void gv_sim_line(int x1, int y1, int x2, int y2);
 void gv_sim_rect(int xmin, int xmax, int ymin, int ymax);
+// A box filled by the fill style (the bounds in either order); nothing when none of its rows is
+// on the device.
 void gv_sim_box(int xmin, int xmax, int ymin, int ymax);
 void gv_sim_arc(int xc, int yc, int w, int h, double a1, double a2);
 void gv_sim_sector(int xc, int yc, int w, int h, double a1, double a2);

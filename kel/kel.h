@@ -150,8 +150,17 @@ KelHook kel_hook_call_set(KelState *state, KelHook hook);
 KelHook kel_hook_line_set(KelState *state, KelHook hook);
 // 0 when there is no such level, leaving info describing none.
 int kel_stack_level_get(KelState *state, int level, KelDebugInfo *info);
+// Pushes the value of the n-th active local (from 1) of the scripted level info describes and
+// answers its name; NULL, pushing nothing, for a native level or one with fewer locals.
 const char *kel_local_get(KelState *state, const KelDebugInfo *info, int n);
+// Pops the top value into the n-th active local of the scripted level info describes and answers
+// its name; NULL, the value still popped, when there is no such local or it is one of the
+// compiler's own, whose names begin with "(". With nothing pushed in the caller's frame (or on
+// the state) it answers NULL and pops and stores nothing.
 const char *kel_local_set(KelState *state, const KelDebugInfo *info, int n);
-// 0 at an unknown option letter, and with nothing to describe (info of no level, or ">" on an
-// empty stack): then nothing is read or popped.
+// Fills info by the option letters (S source, l current line, u upvalue count, n name; f pushes
+// the function) for the level info describes, or with a leading ">" for the function on top,
+// popped at the end; answers 1. Answers 0 at an unknown option letter, and with nothing to
+// describe (info of no level, or ">" on an empty frame): then nothing is read, filled, pushed or
+// popped.
 int kel_info_get(KelState *state, const char *options, KelDebugInfo *info);

@@ -84,6 +84,8 @@ const char *kel_local_get(KelState *state, const KelDebugInfo *info, int n) {
 }
 
 const char *kel_local_set(KelState *state, const KelDebugInfo *info, int n) {
+    // The caller's frame holds no value to store: popping would take one of the frame below.
+    if (state->top <= state->native_base) return nullptr;
     kel_top_drop(state, 1);
     const char *name = local_name(state, info, n);
     // The compiler's internal locals are not to be changed.
@@ -140,8 +142,10 @@ int kel_info_get(KelState *state, const char *options, KelDebugInfo *info) {
     bool on_top = *options == '>';
     // Nothing to describe: no level in the record, or no value of the caller's on the stack.
     if (on_top ? state->top <= state->native_base : !info->function) return 0;
-    KelValue *function = on_top ? state->top - 1 : info->function;
     if (on_top) ++options;
+    // An unknown letter is found before any is served, so that it pushes and fills nothing.
+    if (options[strspn(options, "Slunf")]) return 0;
+    KelValue *function = on_top ? state->top - 1 : info->function;
     KelFunction *closure = value_closure(function);
     for (; *options; ++options) {
         switch (*options) {
@@ -164,7 +168,6 @@ int kel_info_get(KelState *state, const char *options, KelDebugInfo *info) {
             kel_value_push(state, v);
             break;
         }
-        default: return 0;
         }
     }
     if (on_top) {

@@ -6,17 +6,20 @@
 
 #include <cstdlib>
 #include <set>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "app/app_calib.h"
 #include "app/app_data.h"
 #include "app/app_draw.h"
+#include "app/app_gl.h"
 #include "app/app_process.h"
 #include "app/app_source.h"
 #include "app/app_step.h"
 #include "tests/app/support/target_render.h"
 #include "vy/vy_raster.h"
+#include "zan/controls/zan_glcanvas.h"
 #include "zan/win/zan_win_util.h"
 
 namespace {
@@ -25,6 +28,10 @@ constexpr int W = 640, H = 480;
 
 struct Rgb {
     int r, g, b;
+    bool operator==(const Rgb &) const = default;
+    friend std::ostream &operator<<(std::ostream &o, const Rgb &p) {
+        return o << p.r << " " << p.g << " " << p.b;
+    }
 };
 
 Rgb pixel(const std::vector<unsigned char> &p, int stride, int x, int y) {
@@ -69,19 +76,31 @@ TEST_F(AppShellTest, CanvasesShowTheTrackedTarget) {
         EXPECT_EQ(p.g, q[1]) << x << "," << y;
         EXPECT_EQ(p.b, q[2]) << x << "," << y;
     }
-    auto at_target = [&](double X, double Y, double Z) {
+    auto at_target = [&](const std::vector<unsigned char> &view, double X, double Y, double Z) {
         double x, y;
         app_world_to_image(X, Y, Z, &x, &y, pose.f, pose.T, pose.R);
-        return pixel(left, w, int(W / 2 + x + 0.5), int(H / 2 + y + 0.5));
+        return pixel(view, w, int(W / 2 + x + 0.5), int(H / 2 + y + 0.5));
     };
     // Red inside the inner rectangle, away from the green lines and the teapot.
-    for (auto [X, Y] : {std::pair{-40.0, -14.0}, {47.0, -10.0}, {-58.0, -10.0}}) {
-        Rgb p = at_target(X, Y, 0);
+    const std::pair<double, double> reds[] = {{-40.0, -14.0}, {47.0, -10.0}, {-58.0, -10.0}};
+    for (auto [X, Y] : reds) {
+        Rgb p = at_target(left, X, Y, 0);
         EXPECT_GT(p.r, 60) << X << "," << Y;
         EXPECT_LT(p.g, p.r / 3) << X << "," << Y;
         EXPECT_LT(p.b, p.r / 3) << X << "," << Y;
     }
-    Rgb pot = at_target(0, 0, -27); // the teapot at the origin, halfway up
+    // The quadrilateral's shade is its own: the same after a drawing that leaves a normal facing
+    // away from the light current, as the teapot's last can be.
+    zan_glcanvas_make_current(app->left_canvas);
+    glNormal3f(0, 0, -1);
+    testing::internal::CaptureStderr();
+    std::vector<unsigned char> again = app_canvas_read(app->left_canvas, app_left_draw, &w, &h);
+    testing::internal::GetCapturedStderr();
+    for (auto [X, Y] : reds) {
+        Rgb first = at_target(left, X, Y, 0), p = at_target(again, X, Y, 0);
+        EXPECT_EQ(p, first) << X << "," << Y;
+    }
+    Rgb pot = at_target(left, 0, 0, -27); // the teapot at the origin, halfway up
     EXPECT_GT(pot.b, 60);
     EXPECT_LT(pot.r, pot.b / 3);
     EXPECT_LT(pot.g, pot.b / 3);

@@ -349,11 +349,56 @@ TEST(Ttf, SimulatedTextOnAnotherDriver) {
     gv_canvas_kill(other);
 }
 
-// Text whose origin is at an end of the int range lies off every canvas, whatever the
-// alignment, the clip rectangle or the direction of the device's y axis: nothing is drawn.
+// v moved a little way towards 0: a second point of a primitive near an end of the int range.
+int inward(int v) {
+    return v - v / 1024;
+}
+
+// Each primitive with its origin at the given point, any other points a little way inwards.
+struct EndPrimitive {
+    const char *name;
+    void (*draw)(int x, int y);
+};
+const EndPrimitive end_primitives[] = {
+    {"text", [](int x, int y) { gv_text_draw(x, y, "W"); }},
+    {"markers",
+     [](int x, int y) {
+         for (int type = GV_MARK_PLUS; type <= GV_MARK_HOLLOW_DIAMOND; ++type) {
+             gv_marker_type_set(type);
+             gv_marker_draw(x, y);
+         }
+     }},
+    {"line", [](int x, int y) { gv_line_draw(x, y, inward(x), inward(y)); }},
+    {"rect",
+     [](int x, int y) {
+         int x0 = std::min(x, inward(x)), x1 = std::max(x, inward(x));
+         int y0 = std::min(y, inward(y)), y1 = std::max(y, inward(y));
+         gv_rect_draw(x0, x1, y0, y1);
+         gv_box_fill(x0, x1, y0, y1);
+     }},
+    {"arc", [](int x, int y) { gv_arc_draw(x, y, 30, 30, 0, 360); }},
+    {"sector", [](int x, int y) { gv_sector_fill(x, y, 30, 30, 0, 90); }},
+    {"polygon",
+     [](int x, int y) {
+         for (int mode : {GV_POLY_FILL, GV_POLY_OPEN}) {
+             gv_poly_begin(mode);
+             gv_poly_vertex(x, y);
+             gv_poly_vertex(inward(x), y);
+             gv_poly_vertex(x, inward(y));
+             gv_poly_end();
+         }
+     }},
+};
+
+// A primitive whose origin is at an end of the int range lies off every canvas, whatever the
+// alignment, the clip rectangle or the direction of the device's y axis: nothing is drawn, and
+// placing it overflows nothing (the sanitizer build checks).
 TEST(Ttf, OriginsAtTheEndsOfTheIntRangeDrawNothing) {
     RgbCanvas c(64, 48);
-    GvCanvasHandle flipped = sim_text_canvas(64, 48, 1, GV_SIM_CLIP_RECT);
+    GvCanvasHandle flipped =
+        sim_text_canvas(64, 48, 1,
+                        GV_SIM_CLIP_RECT | GV_SIM_MARKER | GV_SIM_LINE | GV_SIM_RECT | GV_SIM_ARC |
+                            GV_SIM_POLYLINE | GV_SIM_BOX | GV_SIM_SECTOR | GV_SIM_POLYGON);
     const int points[][2] = {{INT_MIN, 20}, {INT_MAX, 20},      {20, INT_MIN},
                              {20, INT_MAX}, {INT_MIN, INT_MIN}, {INT_MAX, INT_MAX}};
     for (GvCanvasHandle h : {c.canvas, flipped}) {
@@ -361,23 +406,28 @@ TEST(Ttf, OriginsAtTheEndsOfTheIntRangeDrawNothing) {
         gv_font_set(GV_FACE_HELVETICA, GV_STYLE_PLAIN, 12);
         gv_clip_rect_set(0, 63, 0, 47);
     }
-    for (int clip : {GV_CLIP_OFF, GV_CLIP_RECT})
-        for (int align = GV_ALIGN_NORTH; align <= GV_ALIGN_BASE_RIGHT; ++align)
-            for (const auto &p : points) {
-                SCOPED_TRACE(std::to_string(p[0]) + "," + std::to_string(p[1]) + " align " +
-                             std::to_string(align) + " clip " + std::to_string(clip));
-                gv_canvas_activate(c.canvas);
-                gv_clip_mode_set(clip);
-                gv_text_align_set(align);
-                gv_text_draw(p[0], p[1], "W");
-                EXPECT_EQ(c.inked(), 0);
-                gv_canvas_activate(flipped);
-                gv_clip_mode_set(clip);
-                gv_text_align_set(align);
-                rec_log_clear();
-                gv_text_draw(p[0], p[1], "W");
-                EXPECT_EQ(rec_log_text().find("rgb"), std::string::npos) << rec_log_text();
-            }
+    std::vector<GvColor> &flipped_pixels = rec_pixels(flipped);
+    for (const EndPrimitive &primitive : end_primitives)
+        for (int clip : {GV_CLIP_OFF, GV_CLIP_RECT})
+            for (int align = GV_ALIGN_NORTH; align <= GV_ALIGN_BASE_RIGHT; ++align)
+                for (const auto &p : points) {
+                    SCOPED_TRACE(std::string(primitive.name) + " at " + std::to_string(p[0]) + "," +
+                                 std::to_string(p[1]) + " align " + std::to_string(align) +
+                                 " clip " + std::to_string(clip));
+                    gv_canvas_activate(c.canvas);
+                    gv_clip_mode_set(clip);
+                    gv_text_align_set(align);
+                    primitive.draw(p[0], p[1]);
+                    EXPECT_EQ(c.inked(), 0);
+                    gv_canvas_activate(flipped);
+                    gv_clip_mode_set(clip);
+                    gv_text_align_set(align);
+                    rec_log_clear();
+                    primitive.draw(p[0], p[1]);
+                    EXPECT_EQ(rec_log_text().find("rgb"), std::string::npos) << rec_log_text();
+                    EXPECT_EQ(std::count(flipped_pixels.begin(), flipped_pixels.end(), 0xFFFFFF),
+                              64 * 48);
+                }
     gv_canvas_kill(flipped);
 }
 

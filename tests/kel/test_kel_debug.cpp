@@ -190,3 +190,81 @@ TEST_F(KelDebugTest, NothingToDescribe) {
     kel_global_set(state, "probe");
     EXPECT_EQ(run("local a = 'kept'\nreturn a, probe()"), "\"kept\" 100");
 }
+
+namespace {
+// A debug call that must be refused, and whether a function is on top of the caller's frame
+// when it is made.
+struct Refusal {
+    const char *what;
+    bool function_on_top;
+    bool (*refused)(KelState *s, KelDebugInfo *level);
+};
+
+const Refusal refusals[] = {
+    {"local_set, nothing pushed", false,
+     [](KelState *s, KelDebugInfo *l) { return !kel_local_set(s, l, 1); }},
+    {"local_set of no level, nothing pushed", false,
+     [](KelState *s, KelDebugInfo *l) {
+         l->function = nullptr;
+         return !kel_local_set(s, l, 1);
+     }},
+    {"info_get >, nothing pushed", false,
+     [](KelState *s, KelDebugInfo *l) { return !kel_info_get(s, ">f", l); }},
+    {"info_get >fx", true, [](KelState *s, KelDebugInfo *l) { return !kel_info_get(s, ">fx", l); }},
+    {"info_get >Sulx", true,
+     [](KelState *s, KelDebugInfo *l) { return !kel_info_get(s, ">Sulx", l); }},
+    {"info_get fx", false, [](KelState *s, KelDebugInfo *l) { return !kel_info_get(s, "fx", l); }},
+    {"info_get Snx", true, [](KelState *s, KelDebugInfo *l) { return !kel_info_get(s, "Snx", l); }},
+};
+
+int nothing_done(KelState *) {
+    return 0;
+}
+
+const Refusal *&refusal() {
+    static const Refusal *current;
+    return current;
+}
+
+// Makes the refused call on the state's current frame (level 1 its caller, if any): the answer
+// is "refused" when nothing was popped, pushed or written into the record, else what went wrong.
+std::string refusal_make(KelState *s) {
+    const Refusal &r = *refusal();
+    if (r.function_on_top) kel_native_push(s, nothing_done, 0);
+    KelDebugInfo level;
+    kel_stack_level_get(s, 1, &level);
+    static const char kept[] = "kept";
+    level.kind = level.source = level.name = kept;
+    level.current_line = level.upvalue_count = -7;
+    int top = kel_top_get(s);
+    if (!r.refused(s, &level)) return "accepted";
+    if (kel_top_get(s) != top)
+        return "top " + std::to_string(top) + " -> " + std::to_string(kel_top_get(s));
+    if (level.kind != kept || level.source != kept || level.name != kept ||
+        level.current_line != -7 || level.upvalue_count != -7)
+        return "record written";
+    kel_top_set(s, 0);
+    return "refused";
+}
+} // namespace
+
+// Each refusal from a native function called by a script, whose local keeps its value, and on
+// a state with nothing on its stack.
+TEST_F(KelDebugTest, RefusalsTouchNothing) {
+    kel_native_push(
+        state,
+        [](KelState *s) {
+            kel_string_push(s, refusal_make(s).c_str());
+            return 1;
+        },
+        0);
+    kel_global_set(state, "refuse");
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.what);
+        refusal() = &r;
+        EXPECT_EQ(run("local a = 11\nlocal r = refuse()\nreturn a, r"), "11 \"refused\"");
+        ASSERT_EQ(kel_top_get(state), 0);
+        EXPECT_EQ(refusal_make(state), "refused");
+        kel_top_set(state, 0);
+    }
+}
