@@ -52,6 +52,8 @@ class ReadWriteStream : public VyByteStream {
     int seek_end(int offset) override { return seek(offset, SEEK_END); }
     int tell() override { return int(std::ftell(file)); }
     int at_end() override { return std::feof(file) != 0; }
+    void flush() override { error = std::fflush(file) != 0; }
+    void truncate(int) override { error = 1; }
 
   private:
     int done(size_t n, int count) {
