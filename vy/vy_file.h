@@ -59,7 +59,8 @@ struct VyImageFile {
 VyImageFile *vy_file_open(const char *path, VyError *error);
 VyImageFile *vy_file_create(const char *path, const char *format_name, VyError *error);
 void vy_file_reset(VyImageFile *file);
-// Closes the file and frees the handle: 0, or 2 when the format could not finish it.
+// Closes the file and frees the handle: 0, or 2 when the format could not finish it (what it
+// still had to write did not reach the file).
 VyError vy_file_close(VyImageFile *file);
 void *vy_file_native_handle(VyImageFile *file);
 // format_name needs VY_FORMAT_NAME_SIZE bytes, compression VY_COMPRESSION_SIZE; any output

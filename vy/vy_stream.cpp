@@ -121,6 +121,14 @@ int vy_stream_seek_end(VyStreamHandle *handle, int offset) {
     return handle->stream->seek_end(offset);
 }
 
+void vy_stream_flush(VyStreamHandle *handle) {
+    handle->stream->flush();
+}
+
+void vy_stream_truncate(VyStreamHandle *handle, int size) {
+    handle->stream->truncate(size);
+}
+
 int vy_stream_read(VyStreamHandle *handle, void *buffer, int count, int item_size) {
     int bytes = transfer_bytes(count, item_size);
     if (bytes < 0) return 0;

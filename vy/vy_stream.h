@@ -28,6 +28,12 @@ class VyByteStream {
     virtual int seek_end(int offset) = 0;
     virtual int tell() = 0;
     virtual int at_end() = 0;
+    // Hands what was written to the file (a full device refuses it here when the module
+    // buffers); what the file refused is dropped, so the stream can still be cut and go on.
+    virtual void flush() = 0;
+    // The data ends after size bytes, and the position moves there; written data that had
+    // not reached the file is dropped.
+    virtual void truncate(int size) = 0;
 
     int is_new = 0;     // 1 when created for writing
     int byte_order = 0; // order of the data in the file
@@ -78,6 +84,8 @@ int vy_stream_at_end(VyStreamHandle *handle);
 int vy_stream_seek_set(VyStreamHandle *handle, int offset);
 int vy_stream_seek_cur(VyStreamHandle *handle, int offset);
 int vy_stream_seek_end(VyStreamHandle *handle, int offset);
+void vy_stream_flush(VyStreamHandle *handle);
+void vy_stream_truncate(VyStreamHandle *handle, int size);
 // Items of item_size bytes (1, 2, 4 or 8), swapped to and from the file's order. Return the
 // whole items transferred; a negative count or one beyond VY_SIZE_LIMIT bytes moves nothing.
 int vy_stream_read(VyStreamHandle *handle, void *buffer, int count, int item_size);

@@ -44,6 +44,11 @@ class VyMemoryStream : public VyByteStream {
     int seek_end(int offset) override { return move_to(int64_t(data_size) + offset, offset > 0); }
     int tell() override { return position; }
     int at_end() override { return position == data_size; }
+    void flush() override { error = !start; }
+    void truncate(int size) override {
+        move_to(size, false);
+        if (!error) data_size = size;
+    }
 
   private:
     void begin(const void *name, int created) {

@@ -2,6 +2,8 @@
 // Windows module it reports a short transfer or a failed seek as a failure of that
 // operation (the stream's own error indicator misses a short read at the end of the file).
 #include <cstdio>
+#include <stdio_ext.h>
+#include <unistd.h>
 #include <memory>
 #include <new>
 #include <string>
@@ -54,6 +56,16 @@ class VyStdioStream : public VyByteStream {
     int seek_end(int offset) override { return seek(offset, SEEK_END); }
     int tell() override { return file ? int(std::ftell(file)) : 0; }
     int at_end() override { return file ? std::feof(file) != 0 : 1; }
+    void flush() override {
+        if (!begin()) return;
+        error = std::fflush(file) != 0;
+        if (error) __fpurge(file); // the buffer the device refused would be tried again
+    }
+    void truncate(int size) override {
+        if (!begin()) return;
+        __fpurge(file);
+        error = size < 0 || ftruncate(fileno(file), size) != 0 || std::fseek(file, size, SEEK_SET) != 0;
+    }
 
   private:
     void start(const void *name, const char *mode, int created) {

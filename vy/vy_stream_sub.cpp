@@ -18,6 +18,8 @@ class VySubStream : public VyByteStream {
     int seek_end(int offset) override { return parent->seek_end(offset); }
     int tell() override { return parent->tell() - start; }
     int at_end() override { return parent->at_end(); }
+    void flush() override { parent->flush(); }
+    void truncate(int size) override { parent->truncate(size + start); }
 
   private:
     void begin(const void *name, int created) {

@@ -51,6 +51,12 @@ class VyWinFileStream : public VyByteStream {
         SetFilePointer(file, LONG(here), nullptr, FILE_BEGIN);
         return here == end;
     }
+    // Writes go straight to the system: nothing is held back.
+    void flush() override { error = file == INVALID_HANDLE_VALUE; }
+    void truncate(int size) override {
+        seek(size, FILE_BEGIN);
+        if (!error && !SetEndOfFile(file)) error = 1;
+    }
 
   private:
     void start(const void *name, DWORD access, DWORD share, DWORD disposition, int created) {

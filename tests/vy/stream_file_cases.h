@@ -118,6 +118,30 @@ TEST_P(VyFileStreamTest, SeeksTellAndCreateTruncates) {
     EXPECT_EQ(bytes_of(p), (std::vector<unsigned char>{'w', '=', '4', '2', ';'}));
 }
 
+// A writer cuts back what it wrote past a point (an image the device refused) and goes on
+// from there; the buffered bytes written after the cut point are not written later.
+TEST_P(VyFileStreamTest, TruncateCutsAndWritingGoesOn) {
+    std::string p = path("cut");
+    VyStreamHandle *h = vy_stream_create(p.c_str());
+    ASSERT_NE(h, nullptr);
+    std::vector<unsigned char> bytes(100, 7);
+    vy_stream_write(h, bytes.data(), 100, 1);
+    vy_stream_flush(h);
+    EXPECT_FALSE(vy_stream_failed(h));
+    vy_stream_write(h, bytes.data(), 50, 1); // buffered, then given up
+    vy_stream_truncate(h, 10);
+    EXPECT_FALSE(vy_stream_failed(h));
+    EXPECT_EQ(vy_stream_tell(h), 10);
+    unsigned char end = ';';
+    vy_stream_write(h, &end, 1, 1);
+    vy_stream_flush(h);
+    EXPECT_FALSE(vy_stream_failed(h));
+    vy_stream_close(h);
+    std::vector<unsigned char> want(10, 7);
+    want.push_back(';');
+    EXPECT_EQ(bytes_of(p), want);
+}
+
 TEST_P(VyFileStreamTest, MissingFileGivesNoHandle) {
     EXPECT_EQ(vy_stream_open("vy_stream_no_such_file.bin"), nullptr);
     EXPECT_EQ(vy_stream_create("vy_no_such_dir/x.bin"), nullptr);

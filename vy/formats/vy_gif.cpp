@@ -1,7 +1,10 @@
 // GIF: any number of images (animations too), interlaced or not, with the graphic-control,
 // comment and looping extensions as attributes; the pixels go through the LZW coder.
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "vy/formats/vy_format_io.h"
 #include "vy/formats/vy_formats.h"
@@ -11,8 +14,9 @@
 namespace {
 
 const char *const gif_compressions[] = {"LZW"};
-constexpr int gif_positions = 512;
-constexpr int gif_images_max = gif_positions - 1; // the scan records one position more
+// What the reader takes and the writer writes: beyond it a file is refused whole rather than
+// cut short, and the positions table stays a few MB for any file.
+constexpr int gif_images_max = 1 << 20;
 constexpr int gif_comment_max = 25500;
 constexpr unsigned char gif_extension = 0x21, gif_image = 0x2C, gif_trailer = 0x3B;
 constexpr unsigned char gif_control = 0xF9, gif_comment = 0xFE, gif_application = 0xFF;
@@ -58,28 +62,37 @@ class VyGifFormat : public VyStreamFormat {
         global_count = flags & 0x80 ? gif_table_size(int(flags)) : 0;
         in.bytes(global_table, 3 * global_count);
         if (in.failed) return VY_ERR_ACCESS;
-        image_count = 0;
+        positions.clear();
         for (;;) {
-            positions[image_count] = vy_stream_tell(stream);
+            int at = vy_stream_tell(stream);
             bool found;
             if (!image_scan(&found)) return VY_ERR_ACCESS;
-            if (!found || image_count == gif_images_max) break;
+            if (!found) break;
+            // Refused as a file this reader cannot read, which ends the registry's search.
+            if (positions.size() == size_t(gif_images_max)) return VY_ERR_ACCESS;
+            positions.push_back(at);
         }
+        image_count = int(positions.size());
         return image_count ? VY_ERR_NONE : VY_ERR_FORMAT;
     }
 
     VyError header_create() override {
         VyFieldWriter out(stream);
         out.bytes("GIF89a", 6);
-        return out.failed ? VY_ERR_ACCESS : VY_ERR_NONE;
+        return !out.failed && trailer_write(6) ? VY_ERR_NONE : VY_ERR_ACCESS;
     }
 
+    // The file ends with its last whole image and the trailer already; a live source's rate,
+    // known only now, goes into the delays.
     VyError close() override {
-        if (stream && is_new && !stream_bad()) {
-            unsigned char trailer = gif_trailer;
-            vy_stream_write(stream, &trailer, 1, 1);
+        bool whole = true;
+        if (stream && is_new) {
+            whole = !unfinished && (vy_stream_tell(stream) == finished || cut()) && delays_patch();
+            vy_stream_flush(stream);
+            whole = whole && !stream_bad();
         }
-        return VyStreamFormat::close();
+        VyError result = VyStreamFormat::close();
+        return whole ? result : VY_ERR_ACCESS;
     }
 
     VyError read_info(int index) override {
@@ -121,8 +134,15 @@ class VyGifFormat : public VyStreamFormat {
         file_mode = vy_color_space(caller_mode) | VY_TOPDOWN;
         file_type = caller_type;
         if (width > 65535 || height > 65535) return VY_ERR_DATA; // 16-bit fields
+        if (image_count == gif_images_max) return VY_ERR_DATA;
+        if (unfinished) return VY_ERR_ACCESS;
+        // Whatever an image begun and not ended left goes.
+        if (vy_stream_tell(stream) != finished && !cut()) return refused(VY_ERR_ACCESS);
         VyFieldWriter out(stream);
         if (image_count == 0) {
+            double fps = 0;
+            vy_attr_number(attrs, "FPS", &fps);
+            rate = fps;
             double w = width, h = height;
             vy_attr_number(attrs, "ScreenWidth", &w);
             vy_attr_number(attrs, "ScreenHeight", &h);
@@ -145,20 +165,24 @@ class VyGifFormat : public VyStreamFormat {
         control_write(out);
         descriptor_write(out);
         out.u8(8); // minimum code size
-        if (out.failed) return VY_ERR_ACCESS;
+        if (out.failed) return refused(VY_ERR_ACCESS);
         rows = GifRows();
-        return vy_gif_encoder_start(&lzw, stream);
+        return vy_gif_encoder_start(&lzw, stream) ? refused(VY_ERR_ACCESS) : VY_ERR_NONE;
     }
 
+    // An image counts once it is in the file with the trailer after it: a full device or a
+    // size limit refuses it whole, and the file still ends with the images before it.
     VyError write_data(const void *buffer) override {
         progress_total(height, "Writing GIF...");
         for (int i = 0; i < height; ++i) {
             vy_line_put(this, buffer, rows.row, 0);
-            if (vy_gif_lzw_encode(&lzw, stream, line_buffer, width)) return VY_ERR_ACCESS;
-            if (!progress_step()) return VY_ERR_ABORTED;
+            if (vy_gif_lzw_encode(&lzw, stream, line_buffer, width)) return refused(VY_ERR_ACCESS);
+            if (!progress_step()) return refused(VY_ERR_ABORTED);
             rows.next(interlaced, height);
         }
-        if (vy_gif_lzw_finish(&lzw, stream)) return VY_ERR_ACCESS;
+        if (vy_gif_lzw_finish(&lzw, stream)) return refused(VY_ERR_ACCESS);
+        if (!trailer_write(vy_stream_tell(stream))) return refused(VY_ERR_ACCESS);
+        delay_fields.push_back(delay_field);
         ++image_count;
         return VY_ERR_NONE;
     }
@@ -171,6 +195,58 @@ class VyGifFormat : public VyStreamFormat {
     }
 
   private:
+    // The trailer at end, after a whole image, handed to the file: end is then where the file
+    // is finished, and the position stays there, where the next image begins.
+    bool trailer_write(int end) {
+        unsigned char trailer = gif_trailer;
+        if (!stream_bad()) vy_stream_seek_set(stream, end);
+        if (!stream_bad()) vy_stream_write(stream, &trailer, 1, 1);
+        if (!stream_bad()) vy_stream_flush(stream);
+        if (!stream_bad()) vy_stream_seek_set(stream, end);
+        if (stream_bad()) return false;
+        finished = end;
+        return true;
+    }
+
+    // The file cut back to its last whole image and the trailer (false when even that fails).
+    bool cut() {
+        vy_stream_truncate(stream, finished);
+        return trailer_write(finished);
+    }
+
+    // After a refused image; a file that could not be cut takes nothing more, and its close
+    // reports it.
+    VyError refused(VyError error) {
+        if (!cut()) unfinished = true;
+        return error;
+    }
+
+    // Hundredths of a second of image index at rate images a second (0: no rate). Rounding the
+    // times rather than each delay keeps the pace of a rate like 30 (3, 4, 3, 3, 4 ...).
+    static unsigned rate_delay(double rate, int index) {
+        if (!(rate > 0) || !std::isfinite(rate)) return 0;
+        if (rate < 100.0 / 65535) return 65535;
+        double delay = std::round(100.0 * (index + 1) / rate) - std::round(100.0 * index / rate);
+        return unsigned(std::clamp(delay, 1.0, 65535.0)); // 0 would leave the player's pace
+    }
+
+    // The delays that came from the rate, rewritten when "FPS" now holds another one.
+    bool delays_patch() {
+        double fps = rate;
+        vy_attr_number(attrs, "FPS", &fps);
+        if (fps == rate || !(fps > 0)) return true;
+        VyFieldWriter out(stream);
+        for (size_t i = 0; i < delay_fields.size() && !out.failed; ++i) {
+            if (delay_fields[i] < 0) continue;
+            vy_stream_seek_set(stream, delay_fields[i]);
+            out.failed = stream_bad();
+            out.u16(rate_delay(fps, int(i)));
+        }
+        rate = fps;
+        vy_stream_seek_set(stream, finished);
+        return !out.failed && !stream_bad();
+    }
+
     // Skips length-prefixed sub-blocks up to their 0 terminator. Each sub-block is read with
     // the next one's length: a seek per sub-block would cost a system call each.
     bool blocks_skip() {
@@ -182,25 +258,25 @@ class VyGifFormat : public VyStreamFormat {
     }
 
     // Walks one image: its extensions, descriptor, local table and data. found is false at
-    // any other block; false on a failed stream.
+    // any other block; false on a failed stream. It reads what it skips: a seek would cost a
+    // buffered stream its buffer, image after image.
     bool image_scan(bool *found) {
         *found = false;
         for (;;) {
-            unsigned char block;
-            if (vy_stream_read(stream, &block, 1, 1) != 1) return false;
-            if (block == gif_extension) {
-                vy_stream_seek_cur(stream, 1);
-                if (stream_bad() || !blocks_skip()) return false;
+            unsigned char block[2];
+            if (vy_stream_read(stream, block, 1, 1) != 1) return false;
+            if (block[0] == gif_extension) {
+                if (vy_stream_read(stream, block + 1, 1, 1) != 1 || !blocks_skip()) return false;
                 continue;
             }
-            if (block != gif_image) return true;
+            if (block[0] != gif_image) return true;
             VyFieldReader in(stream);
-            in.skip(8);
-            int flags = in.u8();
-            if (flags & 0x80) in.skip(3 * gif_table_size(flags));
-            in.skip(1);
+            unsigned char fields[9]; // position, size, flags
+            in.bytes(fields, 9);
+            int flags = fields[8];
+            unsigned char table[3 * 256 + 1]; // and the minimum code size
+            in.bytes(table, (flags & 0x80 ? 3 * gif_table_size(flags) : 0) + 1);
             if (in.failed || !blocks_skip()) return false;
-            ++image_count;
             *found = true;
             return true;
         }
@@ -313,14 +389,16 @@ class VyGifFormat : public VyStreamFormat {
         out.u8(0);
     }
 
+    // Every image has one, so that a rate given at close can still set its delay.
     void control_write(VyFieldWriter &out) {
         double user = 0, delay = 0, transparent = 0;
-        bool has_user = vy_attr_number(attrs, "UserInput", &user);
+        vy_attr_number(attrs, "UserInput", &user);
         bool has_delay = vy_attr_number(attrs, "Delay", &delay);
         bool has_transparent = vy_attr_number(attrs, "TransparencyIndex", &transparent);
         int length;
         const char *disposal = vy_attr_text(attrs, "Disposal", &length);
-        if (!has_user && !has_delay && !has_transparent && !disposal) return;
+        if (!has_delay) delay = rate_delay(rate, image_count);
+        delay_field = has_delay ? -1 : vy_stream_tell(stream) + 4;
         unsigned code = 0;
         for (unsigned i = 1; disposal && i < 4; ++i)
             if (std::strcmp(disposal, gif_disposals[i]) == 0) code = i;
@@ -365,8 +443,13 @@ class VyGifFormat : public VyStreamFormat {
     bool interlaced = false;
     int screen_width = 0;
     int screen_height = 0;
-    int positions[gif_positions] = {};
+    std::vector<int> positions;
     GifRows rows; // writing: the display row of the next stored line
+    int finished = 0;         // writing: the end of the last whole image, where the trailer is
+    bool unfinished = false;  // writing: a refused image could not be cut away
+    double rate = 0;          // writing: "FPS" of the first image, the delays' rate
+    int delay_field = -1;     // writing: the delay of the image under way, -1 for "Delay"'s
+    std::vector<int> delay_fields; // of each image written
     VyGifLzw lzw = {};
 };
 

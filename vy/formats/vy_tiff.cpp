@@ -296,9 +296,17 @@ class VyTiffFormat : public VyFormat {
         return tif ? VY_ERR_NONE : VY_ERR_OPEN;
     }
 
+    // What libtiff still holds goes out before the stream is closed, where a failure is lost.
     VyError close() override {
+        bool whole = true;
+        if (tif && is_new) {
+            auto *stream = static_cast<VyStreamHandle *>(TIFFClientdata(tif));
+            whole = TIFFFlush(tif) != 0;
+            vy_stream_flush(stream);
+            whole = whole && !vy_stream_failed(stream);
+        }
         release();
-        return VY_ERR_NONE;
+        return whole ? VY_ERR_NONE : VY_ERR_ACCESS;
     }
     void *native_handle() override { return tif; }
 

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/vy/formats/format_test.h"
 
 namespace {
@@ -90,10 +94,12 @@ TEST(VyGif, WrittenTables) {
         Bytes bytes = file_get(path);
         EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
         EXPECT_EQ(bytes[10], 0); // no global table
-        ASSERT_EQ(bytes[13], 0x2C);
-        EXPECT_EQ(bytes[22], 0x80 | c.size_field) << c.palette;
+        ASSERT_EQ(bytes[13], 0x21); // every image has its graphic control
+        ASSERT_EQ(bytes[14], 0xF9);
+        ASSERT_EQ(bytes[21], 0x2C);
+        EXPECT_EQ(bytes[30], 0x80 | c.size_field) << c.palette;
         size_t table = 3u << (c.size_field + 1);
-        EXPECT_EQ(bytes[23 + table], 8); // the minimum code size after the table
+        EXPECT_EQ(bytes[31 + table], 8); // the minimum code size after the table
         EXPECT_EQ(bytes.back(), ';');
     }
 }
@@ -261,17 +267,173 @@ TEST(VyGif, Failures) {
     EXPECT_EQ(vy_format_write_check("GIF", "LZW", VY_BINARY, VY_BYTE), VY_ERR_NONE);
 }
 
-TEST(VyGif, ManyImagesStopAtTheTable) {
-    ByteBuilder b = gif_start(2);
-    for (int i = 0; i < 600; ++i) gif_image(b, 1, 1, {Bytes{(unsigned char)(i % 2)}});
-    b.u8(';');
-    std::string path = temp_path("many.gif");
-    file_put(path, b.b);
+// Grey frames that differ from one another and compress little, as edge images do.
+std::vector<Image> grey_frames(int count, int width, int height) {
+    std::vector<Image> frames;
+    uint32_t seed = 12345;
+    for (int k = 0; k < count; ++k) {
+        Image image = image_make(width, height, VY_GRAY);
+        for (unsigned char &v : image.data) {
+            seed = seed * 1103515245u + 12345u;
+            v = (unsigned char)(seed >> 16);
+        }
+        frames.push_back(image);
+    }
+    return frames;
+}
+
+// Frames appended until one is refused: how many went in, and the refusal.
+int frames_write(VyImageFile *file, const std::vector<Image> &frames, VyError *refused) {
+    int accepted = 0;
+    *refused = VY_ERR_NONE;
+    for (const Image &frame : frames) {
+        *refused = vy_file_info_write(file, frame.width, frame.height, frame.mode, frame.type);
+        if (!*refused) *refused = vy_file_data_write(file, frame.data.data());
+        if (*refused) break;
+        ++accepted;
+    }
+    return accepted;
+}
+
+void frames_expect(const std::string &path, const std::vector<Image> &frames, int count) {
     Reader reader(path);
-    ASSERT_EQ(reader.count(), 511);
-    Image image;
-    ASSERT_EQ(reader.read(510, &image), VY_ERR_NONE);
-    EXPECT_EQ(image.data, Bytes{0});
+    ASSERT_EQ(reader.count(), count);
+    for (int k = 0; k < count; ++k) {
+        Image image;
+        ASSERT_EQ(reader.read(k, &image), VY_ERR_NONE) << k;
+        EXPECT_EQ(image_rgb(image), image_rgb(frames[size_t(k)])) << k;
+    }
+}
+
+// A file that stops growing, under a size limit or on a full device (a memory block that
+// never grows), refuses an image whole: the file is then the one the images before it make,
+// trailer included, and its close succeeds.
+TEST(VyGif, AnImageTheFileRefusesLeavesTheImagesBefore) {
+    std::vector<Image> frames = grey_frames(40, 64, 48);
+    const int room = 60000;
+    for (bool size_limit : {true, false}) {
+        std::string path = temp_path("refused.gif");
+        std::remove(path.c_str());
+        VyMemoryBlock block = {nullptr, room, 0};
+        VyError error = VY_ERR_NONE, refused = VY_ERR_NONE, closed = VY_ERR_NONE;
+        int accepted = 0;
+        {
+            FileSizeLimit limit(size_limit ? room : RLIM_INFINITY);
+            int module = vy_stream_module_select(size_limit ? VY_STREAM_STDIO : VY_STREAM_MEMORY);
+            const void *name = size_limit ? static_cast<const void *>(path.c_str()) : &block;
+            VyImageFile *file = vy_file_create(static_cast<const char *>(name), "GIF", &error);
+            vy_stream_module_select(module);
+            ASSERT_NE(file, nullptr) << error;
+            accepted = frames_write(file, frames, &refused);
+            closed = vy_file_close(file);
+        }
+        EXPECT_GT(accepted, 5) << size_limit;
+        EXPECT_LT(accepted, 40) << size_limit;
+        EXPECT_EQ(refused, VY_ERR_ACCESS) << size_limit;
+        EXPECT_EQ(closed, VY_ERR_NONE) << size_limit;
+
+        std::string clean = temp_path("clean.gif");
+        {
+            Writer writer(clean, "GIF");
+            std::vector<Image> kept(frames.begin(), frames.begin() + accepted);
+            frames_write(writer.file, kept, &error);
+            ASSERT_EQ(error, VY_ERR_NONE);
+        }
+        frames_expect(clean, frames, accepted);
+        Bytes want = file_get(clean);
+        Bytes got = size_limit ? file_get(path) : Bytes(static_cast<unsigned char *>(block.data),
+                                                        static_cast<unsigned char *>(block.data) + want.size());
+        EXPECT_TRUE(got == want) << size_limit << ": " << got.size() << " bytes for " << want.size();
+        std::free(block.data);
+    }
+}
+
+// The file must still change at close (a live source's rate comes only then) and cannot.
+TEST(VyGif, ACloseThatCannotFinishTheFileFails) {
+    std::string path = temp_path("unfinished.gif");
+    VyError error;
+    VyImageFile *file = vy_file_create(path.c_str(), "GIF", &error);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(frames_write(file, grey_frames(5, 16, 8), &error), 5);
+    float fps = 20;
+    vy_file_attr_set(file, "FPS", VY_FLOAT, 1, &fps);
+    FileSizeLimit limit(1);
+    EXPECT_EQ(vy_file_close(file), VY_ERR_ACCESS);
+}
+
+// What the Python imaging library takes as the milliseconds of each image.
+std::vector<int> pil_durations(const std::string &path) {
+    std::string out = temp_path("durations.txt");
+    std::remove(out.c_str());
+    shell("/usr/bin/python3 -c 'import sys; from PIL import Image, ImageSequence; "
+          "print(*[f.info.get(\"duration\", 0) for f in ImageSequence.Iterator(Image.open(sys.argv[1]))])' " +
+          path + " > " + out);
+    std::ifstream in(out);
+    std::vector<int> durations;
+    for (int d; in >> d;) durations.push_back(d);
+    return durations;
+}
+
+// The delays play the file at its rate, "FPS" of the first image or, when it holds another
+// rate at close (a live source's, measured), that one.
+TEST(VyGif, DelaysFollowTheRate) {
+    struct Case {
+        float first;
+        float at_close;
+        int frames;
+        std::vector<int> durations;
+    };
+    const Case cases[] = {
+        {25, 0, 3, {40, 40, 40}},
+        {30, 0, 6, {30, 40, 30, 30, 40, 30}}, // a third of a second every ten frames
+        {0, 20, 3, {50, 50, 50}},
+        {25, 12.5, 2, {80, 80}},
+        {1000, 0, 2, {10, 10}}, // the shortest delay; 0 would leave the player's own pace
+    };
+    for (const Case &c : cases) {
+        std::string path = temp_path("paced.gif");
+        VyError error;
+        VyImageFile *file = vy_file_create(path.c_str(), "GIF", &error);
+        ASSERT_NE(file, nullptr);
+        if (c.first) vy_file_attr_set(file, "FPS", VY_FLOAT, 1, &c.first);
+        ASSERT_EQ(frames_write(file, grey_frames(c.frames, 8, 4), &error), c.frames);
+        if (c.at_close) vy_file_attr_set(file, "FPS", VY_FLOAT, 1, &c.at_close);
+        ASSERT_EQ(vy_file_close(file), VY_ERR_NONE);
+        EXPECT_EQ(pil_durations(path), c.durations) << c.first << " " << c.at_close;
+    }
+}
+
+// A recording of more images than a fixed table held reads back whole.
+TEST(VyGif, ManyImagesReadBackWhole) {
+    std::vector<Image> frames = grey_frames(600, 4, 3);
+    std::string path = temp_path("many.gif");
+    {
+        Writer writer(path, "GIF");
+        VyError error;
+        ASSERT_EQ(frames_write(writer.file, frames, &error), 600);
+    }
+    frames_expect(path, frames, 600);
+}
+
+// A file of more images than the reader takes is refused, not cut short; the scan stays within
+// a table of that many positions.
+TEST(VyGif, ImageCountsBeyondTheLimitAreRefused) {
+    const int limit = 1 << 20;
+    for (int count : {limit, limit + 1}) {
+        ByteBuilder b = gif_start(2);
+        b.b.reserve(b.b.size() + size_t(count) * 12 + 1);
+        for (int i = 0; i < count; ++i) b.u8(0x2C).zeros(4).u16(1).u16(1).u8(0).u8(2).u8(0);
+        b.u8(';');
+        std::string path = temp_path("counted.gif");
+        file_put(path, b.b);
+        Reader reader(path);
+        if (count == limit) {
+            ASSERT_EQ(reader.error, VY_ERR_NONE);
+            EXPECT_EQ(reader.count(), limit);
+        } else {
+            EXPECT_EQ(reader.error, VY_ERR_ACCESS);
+        }
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/vy/formats/lib_test.h"
 #include "vy/vy_stream.h"
 
@@ -52,6 +53,8 @@ class ReadWriteStream : public VyByteStream {
     int seek_end(int offset) override { return seek(offset, SEEK_END); }
     int tell() override { return int(std::ftell(file)); }
     int at_end() override { return std::feof(file) != 0; }
+    void flush() override { error = std::fflush(file) != 0; }
+    void truncate(int) override { error = 1; }
 
   private:
     int done(size_t n, int count) {
@@ -354,6 +357,21 @@ TEST(VyTiff, PagesWrittenOneAfterAnother) {
         EXPECT_EQ(r.text("DocumentName"), "document " + std::to_string(i));
         EXPECT_EQ(pil_rgb(path, i), image_rgb(images[size_t(i)]));
     }
+}
+
+// The pages are written, but what the file still needs when it is closed cannot go out.
+TEST(VyTiff, ACloseThatCannotFinishTheFileFails) {
+    std::string path = temp_path("unfinished.tif");
+    VyError error;
+    VyImageFile *file = vy_file_create(path.c_str(), "TIFF", &error);
+    ASSERT_NE(file, nullptr);
+    Image image = image_pattern(9, 4, VY_RGB | VY_PACKED | VY_TOPDOWN);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(vy_file_info_write(file, 9, 4, image.mode, VY_BYTE), VY_ERR_NONE);
+        ASSERT_EQ(vy_file_data_write(file, image.data.data()), VY_ERR_NONE);
+    }
+    FileSizeLimit limit(1);
+    EXPECT_EQ(vy_file_close(file), VY_ERR_ACCESS);
 }
 
 TEST(VyTiff, SampleFormatsAndLayouts) {
