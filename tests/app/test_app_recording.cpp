@@ -3,9 +3,6 @@
 // a frame whose data the file refuses is refused, and the frames before read back.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +10,7 @@
 #include <vector>
 
 #include "app/app_recording.h"
+#include "tests/support/file_size_limit.h"
 #include "vy/formats/vy_formats.h"
 #include "vy/vy_file.h"
 
@@ -42,26 +40,6 @@ VyError append(AppRecording *rec, int width, int height, VyColorMode mode,
                const std::vector<unsigned char> &pixels) {
     return app_recording_append(rec, width, height, mode, pixels.data(), 0, -1);
 }
-
-// The process writes no file beyond bytes while it lives: writes past them fail (and raise
-// no signal) as on a full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        getrlimit(RLIMIT_FSIZE, &kept_);
-        old_signal_ = signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = {bytes, kept_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &kept_);
-        signal(SIGXFSZ, old_signal_);
-    }
-
-  private:
-    rlimit kept_;
-    void (*old_signal_)(int);
-};
 
 } // namespace
 
