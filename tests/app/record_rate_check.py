@@ -61,7 +61,10 @@ def main():
         fps = frames * 1000.0 / took
         print("%d frames in %d ms: %.2f frames a second" % (frames, took, fps))
         want = (round(1e6 / fps), fps)
-    duration, scale, rate = avi_rates(out)
+    rates = avi_rates(out)
+    if rates is None:
+        sys.exit("%s has no main or stream header" % out)
+    duration, scale, rate = rates
     fields = probe(out)
     num, den = (int(x) for x in fields["r_frame_rate"].split("/"))
     print("main header %d us a frame, stream %d/%d, ffprobe %s" % (duration, rate, scale,
