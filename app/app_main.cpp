@@ -4,6 +4,7 @@
 
 #include "app/app_dialog.h"
 #include "app/app_icons.h"
+#include "app/app_save.h"
 #include "app/app_step.h"
 #include "vy/formats/vy_formats.h"
 #include "zan/controls/zan_controls.h"
@@ -12,6 +13,7 @@
 #include "zan/win/zan_win.h"
 
 int app_main(int argc, char **argv) {
+    app_size_limit_catch();
     // Without the toolkit there is no window to show anything in: say so where a person
     // starting the program from a terminal sees it.
     if (zan_toolkit_open() != 0) {

@@ -1,5 +1,6 @@
 #include "app/app_save.h"
 
+#include <csignal>
 #include <cstring>
 
 #include "app/app_data.h"
@@ -62,6 +63,10 @@ void app_image_write(const VyRaster *image, const unsigned char *pixels, const c
     }
     if (error != VY_ERR_NONE) zan_message_show("Error", "Error writing image file.");
     vy_file_close(file);
+}
+
+void app_size_limit_catch() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 int app_video_toggle(AppRecording *recording) {

@@ -24,6 +24,10 @@ void app_image_save(const VyRaster *image, const unsigned char *pixels);
 // What app_image_save does once the file and the format are chosen.
 void app_image_write(const VyRaster *image, const unsigned char *pixels, const char *path,
                      const char *format);
+// Makes a file-size limit (ulimit -f) refuse a write as a full disk does, instead of ending the
+// process (its signal is ignored): a save or a recording then reports the refusal, and a
+// recording keeps the frames before. Called once at start, before any file is written.
+void app_size_limit_catch();
 // Closes the recording when it is open, else asks for a file and a format and creates it.
 int app_video_toggle(AppRecording *recording);
 // What app_video_toggle does once the file and the format are chosen: creates the recording.

@@ -86,7 +86,10 @@ def main():
         found.append("GIF durations %s" % durations)
     elif abs(played / gif_fps - 1) > 0.1:
         found.append("GIF at %.3f frames a second against %.3f" % (played, gif_fps))
-    duration, scale, rate = avi_rates(out)
+    rates = avi_rates(out)
+    if rates is None:
+        sys.exit("%s has no main or stream header" % out)
+    duration, scale, rate = rates
     fields = probe(out)
     num, den = (int(x) for x in fields["r_frame_rate"].split("/"))
     print("main header %d us a frame, stream %d/%d, ffprobe %s" % (duration, rate, scale,

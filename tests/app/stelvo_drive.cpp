@@ -129,6 +129,7 @@ int main(int argc, char **argv) {
     }
     if (!file == !camera || frames < 0) return usage("--file or --camera, and --frames are needed");
 
+    app_size_limit_catch();
     app_messages_catch(true);
     if (!app_start()) {
         fputs("stelvo_drive: the GUI toolkit could not be opened\n", stderr);

@@ -121,6 +121,10 @@ TEST_F(Recording, FrameTheFileRefusesIsRefused) {
     app_recording_close(&rec);
     VyImageFile *in = vy_file_open(path("full.tif").c_str(), &error);
     ASSERT_NE(in, nullptr);
+    // The file holds those frames and nothing of the refused one.
+    int count = 0;
+    vy_file_info(in, nullptr, nullptr, &count);
+    EXPECT_EQ(count, appended);
     std::vector<unsigned char> back(frames[0].size());
     for (int k = 0; k < appended; k++) {
         ASSERT_EQ(vy_file_info_read(in, k, nullptr, nullptr, nullptr, nullptr), VY_ERR_NONE) << k;

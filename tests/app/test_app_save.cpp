@@ -15,6 +15,7 @@
 #include "app/app_source.h"
 #include "app/app_step.h"
 #include "tests/app/support/target_render.h"
+#include "vy/formats/vy_avi.h"
 #include "vy/vy.h"
 #include "vy/vy_format.h"
 
@@ -154,6 +155,26 @@ TEST_F(AppSaveTest, RecordingRefusesAFrameOfAnotherSize) {
     EXPECT_EQ(count, 2);
     EXPECT_EQ(width, W);
     EXPECT_EQ(height, H);
+}
+
+// A recording whose file cannot be finished at close says so, then closes: here the AVI
+// writer's handle on the file has lost its write access, so its headers cannot be put right.
+TEST_F(AppSaveTest, RecordingThatCannotBeFinishedSaysSo) {
+    std::string path = out_dir() + "rec_unfinished.avi";
+    app_video_create(&app->left_recording, path.c_str(), "AVI");
+    steps(2);
+    ASSERT_NE(app->left_recording.file, nullptr);
+    auto *avi = static_cast<VyAviFormat *>(vy_file_format(app->left_recording.file));
+    HANDLE reading = CreateFileA(path.c_str(), GENERIC_READ,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(reading, INVALID_HANDLE_VALUE);
+    CloseHandle(avi->written);
+    avi->written = reading;
+    app_leftvideo_cb(app_dialog());
+    EXPECT_EQ(app->left_recording.file, nullptr);
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Error: Error writing video file.",
+                                                 "Message: Video file closed."}));
 }
 
 TEST_F(AppSaveTest, EitherViewSavesInEveryFormatAndReadsBack) {

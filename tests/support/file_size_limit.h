@@ -1,5 +1,5 @@
-// The process writes no file beyond a size while the object lives: writes past it fail (and
-// raise no signal) as on a full disk.
+// The process writes no file beyond a number of bytes while this lives: writes past them fail
+// (and raise no signal) as on a full disk.
 #pragma once
 
 #include <sys/resource.h>

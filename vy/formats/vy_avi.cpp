@@ -29,7 +29,7 @@ constexpr int line_slack = 4; // a DIB line is padded to 4 bytes beyond the file
 constexpr uint64_t head_room = 4096;
 constexpr uint64_t tail_room = 1024;
 constexpr uint64_t index_entry = 16;
-// Room is written this far ahead of the frames, so that it is written once in many frames.
+// Room is set aside this far ahead of the frames, so that it is asked for once in many frames.
 constexpr uint64_t room_step = uint64_t(16) << 20;
 constexpr UINT mode_create = OF_WRITE | OF_CREATE;
 constexpr UINT choose_flags = ICMF_CHOOSE_KEYFRAME | ICMF_CHOOSE_DATARATE;
@@ -464,7 +464,7 @@ VyError VyAviFormat::write_data(const void *buffer) {
         }
     }
     // The library would take a frame past its offsets and a refused write without a word:
-    // the room for the frame and for the index that follows is written first.
+    // the room for the frame and for the index that follows is set aside first.
     uint64_t chunk = 8 + uint64_t(size) + uint64_t(size & 1);
     uint64_t needed = frames_end + chunk + tail_room + index_entry * uint64_t(image_count + 1);
     if (!vy_avi_reserve(written, &reserved, needed, std::min(size_limit, needed + room_step)) ||

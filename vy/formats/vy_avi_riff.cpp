@@ -2,10 +2,10 @@
 
 #include <windows.h>
 #include <vfw.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -43,6 +43,14 @@ class AviBytes {
 
     HANDLE handle;
 };
+
+// The process's file-size limit (ulimit -f). Wine's server, not this process, sets a file's
+// end, past that limit too, and the library's writes beyond it then fail without a word.
+uint64_t process_size_limit() {
+    rlimit limit;
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return UINT64_MAX;
+    return uint64_t(limit.rlim_cur);
+}
 
 uint32_t le32(const unsigned char *p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -118,18 +126,20 @@ uint32_t vy_avi_frame_duration(uint32_t rate, uint32_t scale) {
 }
 
 bool vy_avi_reserve(HANDLE file, uint64_t *reserved, uint64_t needed, uint64_t target) {
+    target = std::min(target, process_size_limit());
     if (needed > target) return false;
-    static const std::vector<char> zeros(1 << 20, 0);
-    LARGE_INTEGER to;
-    to.QuadPart = LONGLONG(*reserved);
-    if (*reserved < target && !SetFilePointerEx(file, to, nullptr, FILE_BEGIN)) return false;
-    while (*reserved < target) {
-        DWORD count = DWORD(std::min<uint64_t>(zeros.size(), target - *reserved)), done = 0;
-        bool written = WriteFile(file, zeros.data(), count, &done, nullptr);
-        *reserved += done;
-        if (!written || done < count) break;
+    if (*reserved >= needed) return true;
+    // As much room as asked for when the disk holds it, else what this frame needs.
+    for (uint64_t end : {target, needed}) {
+        LARGE_INTEGER to;
+        to.QuadPart = LONGLONG(end);
+        if (SetFilePointerEx(file, to, nullptr, FILE_BEGIN) && SetEndOfFile(file) &&
+            SetFileValidData(file, LONGLONG(end))) {
+            *reserved = end;
+            return true;
+        }
     }
-    return *reserved >= needed;
+    return false;
 }
 
 bool vy_avi_headers_fix(HANDLE handle, VyAviRate rate) {

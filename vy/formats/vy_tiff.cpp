@@ -188,8 +188,8 @@ toff_t vy_tiff_seek_proc(thandle_t handle, toff_t offset, int whence) {
     return vy_stream_failed(stream) ? toff_t(-1) : toff_t(vy_stream_tell(stream));
 }
 
-int vy_tiff_close_proc(thandle_t handle) {
-    vy_stream_close(tiff_stream(handle));
+// The stream is the format's: it is closed once the file is finished (VyTiffFormat::release).
+int vy_tiff_close_proc(thandle_t) {
     return 0;
 }
 
@@ -217,8 +217,8 @@ TIFF *vy_tiff_client_open(VyStreamHandle *stream, const char *name, const char *
     return tif;
 }
 
-// mode "r" reads, "w" writes. A refused file's stream is closed here: libtiff closes the
-// client's file only through TIFFClose.
+// mode "r" reads, "w" writes. A refused file's stream is closed here; an opened one's is the
+// caller's to close after TIFFClose.
 TIFF *vy_tiff_open(const char *path, const char *mode, int *errors) {
     tiff_library_setup();
     VyStreamHandle *stream = mode[0] == 'r' ? vy_stream_open(path) : vy_stream_create(path);
@@ -297,16 +297,18 @@ class VyTiffFormat : public VyFormat {
     }
 
     // What libtiff still holds goes out before the stream is closed, where a failure is lost.
+    // After a refused frame the file ends with the frames it took (release cuts the chain of
+    // directories there), and the refused frame's data fails the flush as it failed before.
     VyError close() override {
         bool whole = true;
-        if (tif && is_new) {
-            auto *stream = static_cast<VyStreamHandle *>(TIFFClientdata(tif));
+        if (tif && is_new && !frame_refused) {
+            VyStreamHandle *stream = tiff_stream(TIFFClientdata(tif));
             whole = TIFFFlush(tif) != 0;
             vy_stream_flush(stream);
             whole = whole && !vy_stream_failed(stream);
         }
-        release();
-        return whole ? VY_ERR_NONE : VY_ERR_ACCESS;
+        const bool finished = release();
+        return whole && finished ? VY_ERR_NONE : VY_ERR_ACCESS;
     }
     void *native_handle() override { return tif; }
 
@@ -470,6 +472,12 @@ class VyTiffFormat : public VyFormat {
     }
 
     VyError write_data(const void *buffer) override {
+        VyError result = frame_write(buffer);
+        if (result != VY_ERR_NONE) frame_refused = true;
+        return result;
+    }
+
+    VyError frame_write(const void *buffer) {
         int errors_before = library_errors;
         int total = vy_line_total(this);
         vy_progress_total(progress, total, "Writing TIFF...");
@@ -531,11 +539,53 @@ class VyTiffFormat : public VyFormat {
     }
 
   private:
-    void release() {
+    // False when the file written could not be finished.
+    bool release() {
         tiles.clear();
         scan_row.reset();
-        if (tif) TIFFClose(tif);
+        if (!tif) return true;
+        VyStreamHandle *stream = tiff_stream(TIFFClientdata(tif));
+        TIFFClose(tif);
         tif = nullptr;
+        bool finished = !frame_refused || directories_end(stream);
+        frame_refused = false;
+        vy_stream_close(stream);
+        return finished;
+    }
+
+    // After a refused frame libtiff may have linked in a directory it could not write (its
+    // link is rewritten in place, the directory appended): the file's chain of directories
+    // ends with the last frame written.
+    bool directories_end(VyStreamHandle *stream) {
+        unsigned char head[8];
+        if (image_count == 0) return true;
+        if (!bytes_read(stream, 0, head, 8)) return false;
+        bool little = head[0] == 'I';
+        auto word = [little](const unsigned char *p, int size) {
+            uint32_t v = 0;
+            for (int i = 0; i < size; ++i) v |= uint32_t(p[little ? i : size - 1 - i]) << (8 * i);
+            return v;
+        };
+        uint32_t at = word(head + 4, 4), link = 0;
+        unsigned char next[4];
+        for (int k = 0; k < image_count; ++k) {
+            unsigned char entries[2];
+            if (!bytes_read(stream, at, entries, 2)) return false;
+            link = at + 2 + 12 * word(entries, 2);
+            if (!bytes_read(stream, link, next, 4)) return false;
+            at = word(next, 4);
+        }
+        if (at == 0) return true;
+        unsigned char end[4] = {};
+        vy_stream_seek_set(stream, int(link));
+        return vy_stream_write(stream, end, 4, 1) == 4 && !vy_stream_failed(stream);
+    }
+
+    static bool bytes_read(VyStreamHandle *stream, uint32_t at, unsigned char *out, int count) {
+        if (at > uint32_t(INT32_MAX - 16)) return false;
+        vy_stream_seek_set(stream, int(at));
+        return !vy_stream_failed(stream) && vy_stream_read(stream, out, count, 1) == count &&
+               !vy_stream_failed(stream);
     }
 
     VyError photometric_read(uint16_t photometric, uint16_t code) {
@@ -889,7 +939,8 @@ class VyTiffFormat : public VyFormat {
     }
 
     TIFF *tif = nullptr;
-    int library_errors = 0; // errors libtiff reported for this handle
+    int library_errors = 0;    // errors libtiff reported for this handle
+    bool frame_refused = false; // writing: a frame was refused since the file was created
     bool min_is_white = false;
     int complex_kind = 0;   // 1: complex of two 16-bit integers, 2: of two 32-bit integers
     bool cielab = false;    // CIELab with signed a* and b*

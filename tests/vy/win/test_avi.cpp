@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 #include <ostream>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/vy/win/avi_clip.h"
 #include "tests/vy/win/peer.h"
 #include "vy/formats/vy_avi.h"
@@ -306,23 +309,67 @@ TEST(AviStream, HeadersArePutRightInTheFileWritten) {
     }
 }
 
-// A frame that would take the file past its size limit is refused: the file ends with the
-// frames before it, every one readable, and no room is left behind the last.
-TEST(AviWrite, FramePastTheSizeLimitIsRefused) {
-    VyClip clip = vy_clip_make(64, 48, VY_RGB | VY_PACKED, 8);
-    VyImageFile *file = vy_file_create("size_limit.avi", "AVI", nullptr);
-    ASSERT_NE(file, nullptr);
-    // Room for the headers and 5 frames of 9,216 bytes and their index, not for 6.
-    static_cast<VyAviFormat *>(vy_file_format(file))->size_limit = 4096 + 40 + 1024 + 5 * 9240;
-    EXPECT_EQ(frames_write(file, clip, 0, 4), 0);
-    EXPECT_EQ(frames_write(file, clip, 5, 5), 2);
-    ASSERT_EQ(vy_file_close(file), 0);
-    VyClipRead back;
-    ASSERT_EQ(vy_clip_read("size_limit.avi", VY_PACKED, &back), 0);
-    EXPECT_EQ(back.clip.frames, std::vector<VyFrame>(clip.frames.begin(), clip.frames.begin() + 5));
-    EXPECT_EQ(ffprobe_frame_count("size_limit.avi"), 5);
-    std::vector<unsigned char> bytes = peer_file_bytes("size_limit.avi");
-    EXPECT_EQ(size_t(chunk_word(bytes, "RIFF", -4)) + 8, bytes.size());
+// A frame that would take the file past a limit is refused: the library's offsets (2 GiB, a
+// smaller size_limit here) or the process's file-size limit (ulimit -f). The file ends with
+// the frames before it, every one readable, within the limit, and no room is left behind the
+// last; a frame that fits is refused only within a few KiB of the limit (the headers are
+// counted generously).
+TEST(AviWrite, FramePastALimitIsRefused) {
+    constexpr size_t limit = 64 * 1024, frame_bytes = 64 * 48 * 3, frames = 12;
+    VyClip clip = vy_clip_make(64, 48, VY_RGB | VY_PACKED, frames);
+    for (bool process : {false, true}) {
+        std::string path = process ? "limit_process.avi" : "limit_offsets.avi";
+        VyImageFile *file = vy_file_create(path.c_str(), "AVI", nullptr);
+        ASSERT_NE(file, nullptr);
+        size_t taken = 0;
+        VyError refused = 0, closed = 0;
+        {
+            std::optional<FileSizeLimit> size_limit;
+            if (process)
+                size_limit.emplace(limit);
+            else
+                static_cast<VyAviFormat *>(vy_file_format(file))->size_limit = limit;
+            while (taken < frames && !(refused = frames_write(file, clip, taken, taken))) ++taken;
+            closed = vy_file_close(file);
+        }
+        EXPECT_EQ(refused, 2) << path;
+        EXPECT_EQ(closed, 0) << path;
+        ASSERT_GT(taken, 0u) << path;
+        VyClipRead back;
+        ASSERT_EQ(vy_clip_read(path, VY_PACKED, &back), 0) << path;
+        EXPECT_EQ(back.clip.frames,
+                  std::vector<VyFrame>(clip.frames.begin(), clip.frames.begin() + taken))
+            << path;
+        EXPECT_EQ(ffprobe_frame_count(path), int(taken)) << path;
+        std::vector<unsigned char> bytes = peer_file_bytes(path);
+        EXPECT_EQ(size_t(chunk_word(bytes, "RIFF", -4)) + 8, bytes.size()) << path;
+        EXPECT_LE(bytes.size(), limit) << path;
+        // The refused frame's chunk and index entry would have come within 4 KiB of the limit.
+        EXPECT_GT(bytes.size() + frame_bytes + 8 + 16 + 4096, limit) << path;
+    }
+}
+
+// The bytes this process has passed to write() so far.
+uint64_t bytes_written() {
+    unsigned long long written = 0;
+    FILE *io = std::fopen("/proc/self/io", "r");
+    char line[128];
+    while (io && std::fgets(line, sizeof line, io))
+        if (std::sscanf(line, "wchar: %llu", &written) == 1) break;
+    if (io) std::fclose(io);
+    return written;
+}
+
+// The room set aside ahead of the frames is not written: a recording's file is written about
+// once, not its room as well.
+TEST(AviWrite, RoomIsSetAsideWithoutWritingIt) {
+    VyClip clip = vy_clip_make(320, 240, VY_RGB | VY_PACKED, 30);
+    uint64_t before = bytes_written();
+    ASSERT_EQ(vy_clip_write("room_unwritten.avi", clip, nullptr, 25.0f), 0);
+    uint64_t written = bytes_written() - before;
+    size_t size = peer_file_bytes("room_unwritten.avi").size();
+    ASSERT_GT(size, 30u * 320 * 240 * 3);
+    EXPECT_LT(double(written), 1.15 * double(size)) << written << " bytes written";
 }
 
 TEST(AviStream, ColourTableIsThePaletteAndZerosBeyond) {
