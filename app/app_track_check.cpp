@@ -160,8 +160,10 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
             // The same side of the other rectangle is the nearest other edge across this one:
             // the search stays short of half the way to it.
             const AppCorner &p = corners[4 * (1 - r) + e], &q = corners[4 * (1 - r) + (e + 1) % 4];
-            const double gap = std::fabs(nx * (p.x + q.x - a.x - b.x) + ny * (p.y + q.y - a.y - b.y)) / 2;
-            const int reach = std::clamp(int(APP_TRACK_EDGE_GAP_SHARE * gap), 1, APP_TRACK_EDGE_REACH);
+            const double gap =
+                std::fabs(nx * (p.x + q.x - a.x - b.x) + ny * (p.y + q.y - a.y - b.y)) / 2;
+            const int reach =
+                std::clamp(int(APP_TRACK_EDGE_GAP_SHARE * gap), 1, APP_TRACK_EDGE_REACH);
             double o[n], c[m] = {};
             for (int i = 0; i < n; ++i) {
                 const double t = side_sample(i);
@@ -187,7 +189,8 @@ bool app_sides_fit_pass(const AppSidesFit &fit) {
 int app_corners_check(AppTracker *tracker) {
     if (!tracker->homography) tracker->homography = std::make_unique<AppHomographySystem>();
     double strengths[APP_TRACK_POINTS], roundness, fade;
-    if (app_corners_residual(tracker->corners, tracker->homography.get()) > APP_TRACK_RESIDUAL_MAX ||
+    if (app_corners_residual(tracker->corners, tracker->homography.get()) >
+            APP_TRACK_RESIDUAL_MAX ||
         app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths, strengths,
                              &roundness, &fade) != 0 ||
         roundness < APP_TRACK_ROUNDNESS_MIN || fade < APP_TRACK_FADE_MIN ||

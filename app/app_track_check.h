@@ -85,8 +85,8 @@ constexpr double APP_TRACK_SIDE_SPREAD_MAX = 3;
 constexpr int APP_TRACK_SPACING_MIN = 2 * APP_TRACK_WINDOW;
 
 // 0 when the tracker's corners, measured on its corner image, are the target (within the
-// limits of the four measures; the fade only against a frame that passed), with its strengths set to this frame's;
-// else -1 with them unchanged.
+// limits of the four measures; the fade only against a frame that passed), with its strengths set
+// to this frame's; else -1 with them unchanged.
 int app_corners_check(AppTracker *tracker);
 
 // Follows the tracker's corners into this frame and checks them: true with the corners (and

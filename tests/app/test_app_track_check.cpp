@@ -222,7 +222,8 @@ std::set<std::string> refusals(const AppTracker &t, AppHomographySystem *system)
     std::set<std::string> out;
     if (app_corners_residual(t.corners, system) > APP_TRACK_RESIDUAL_MAX) out.insert("shape");
     double strengths[8], roundness, fade;
-    if (app_corners_strength(t.corner_image, t.corners, t.strengths, strengths, &roundness, &fade) != 0) {
+    if (app_corners_strength(t.corner_image, t.corners, t.strengths, strengths, &roundness,
+                             &fade) != 0) {
         out.insert("border");
     } else {
         if (roundness < APP_TRACK_ROUNDNESS_MIN) out.insert("roundness");
@@ -253,7 +254,8 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
         double truth[16], right = 0;
         target_corners(near_border, TargetScene{}, truth);
         for (int c = 0; c < 8; ++c) right = std::fmax(right, truth[2 * c]);
-        near_border.T[0] += (TargetScene{}.width - 1.0 - 1 - right) * near_border.T[2] / near_border.f;
+        near_border.T[0] +=
+            (TargetScene{}.width - 1.0 - 1 - right) * near_border.T[2] / near_border.f;
     }
     const Case cases[] = {
         {"", TargetScene{}, aimed(35, 5, 10, 350), [](AppTracker &) {}},
@@ -272,11 +274,15 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
         {"border", TargetScene{}, near_border,
          [](AppTracker &t) {
              // On the ink's corner, two pixels from the border.
-             AppCorner *right = std::max_element(t.corners, t.corners + 8, [](const AppCorner &a, const AppCorner &b) { return a.x < b.x; });
+             AppCorner *right =
+                 std::max_element(t.corners, t.corners + 8,
+                                  [](const AppCorner &a, const AppCorner &b) { return a.x < b.x; });
              right->x = t.corner_image->width - 2;
          }},
         {"fade", TargetScene{}, aimed(35, 5, 10, 350),
-         [](AppTracker &t) { for (double &s : t.strengths) s *= 100; }},
+         [](AppTracker &t) {
+             for (double &s : t.strengths) s *= 100;
+         }},
         {"sides", hand, aimed(35, 5, 10, 350), [](AppTracker &) {}},
     };
     auto system = std::make_unique<AppHomographySystem>();
@@ -288,12 +294,15 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
         double truth[16];
         target_corners(c.pose, scene_, truth);
         for (int i = 0; i < 8; ++i)
-            tracker_.corners[i] = {std::clamp(int(std::lround(truth[2 * i])), 0, scene_.width - 1),
-                                   std::clamp(int(std::lround(truth[2 * i + 1])), 0, scene_.height - 1)};
-        ASSERT_EQ(app_corners_follow(tracker_.corner_image, 8, APP_TRACK_RADIUS, tracker_.corners), 0);
+            tracker_.corners[i] = {
+                std::clamp(int(std::lround(truth[2 * i])), 0, scene_.width - 1),
+                std::clamp(int(std::lround(truth[2 * i + 1])), 0, scene_.height - 1)};
+        ASSERT_EQ(app_corners_follow(tracker_.corner_image, 8, APP_TRACK_RADIUS, tracker_.corners),
+                  0);
         double strengths[8], roundness, fade;
         std::fill(tracker_.strengths, tracker_.strengths + 8, 0.0);
-        app_corners_strength(tracker_.corner_image, tracker_.corners, tracker_.strengths, strengths, &roundness, &fade);
+        app_corners_strength(tracker_.corner_image, tracker_.corners, tracker_.strengths, strengths,
+                             &roundness, &fade);
         std::copy(strengths, strengths + 8, tracker_.strengths);
         c.change(tracker_);
         const auto refused = refusals(tracker_, system.get());
@@ -344,7 +353,8 @@ TEST_F(Tracking, OddFramesCostTheirPoseAndTheLimitsLosesTheTarget) {
         for (int k = 0; k < c.count; ++k) {
             step_rgb(1, 0, 0);
             EXPECT_FALSE(camera_line(pose, &error));
-            EXPECT_EQ(tracker_.state, k + 1 < APP_TRACK_MISSES_MAX ? APP_TRACK_TRACKING : APP_TRACK_LOST);
+            EXPECT_EQ(tracker_.state,
+                      k + 1 < APP_TRACK_MISSES_MAX ? APP_TRACK_TRACKING : APP_TRACK_LOST);
         }
         rgb_ = view;
         for (int k = 0; k < 3; ++k) {

@@ -156,8 +156,8 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              e.scene.hand_y = -78.5;
          },
          20, true},
-        {"the sheet covered", 30, 1, [](int k, Exposure &e) { e.scene.hand_r = k >= 20 ? 2000 : 0; },
-         20, true},
+        {"the sheet covered", 30, 1,
+         [](int k, Exposure &e) { e.scene.hand_r = k >= 20 ? 2000 : 0; }, 20, true},
     };
     for (const Clip &clip : clips) {
         SCOPED_TRACE(clip.what);

@@ -3,7 +3,7 @@
 //   stelvo_target_clip --out FILE [--format TIFF] [--frames N] [--size 640x480]
 //       [--tilt A[:B]] [--pan A[:B]] [--roll A[:B]] [--distance A[:B]]
 //       [--aim X,Y] [--shift-x A[:B]] [--shift-y A[:B]] [--focal F] [--bounce]
-//       [--blur S] [--noise S] [--seed N] [--truth FILE]
+//       [--blur S] [--noise S] [--seed N] [--k1 K] [--vignette V] [--jpeg Q] [--truth FILE]
 //
 // A pose value "A:B" moves from A at the first frame to B at the last (with --bounce to B at
 // the middle frame and back to A). Angles in degrees, distances in the target's units.
@@ -11,6 +11,9 @@
 // the tracker searches from the image centre, which must lie inside the inner rectangle) from
 // the distance; --shift-x and --shift-y move the target across the view (camera frame).
 // Defaults: tilt 35, distance 350, focal 600 (the target spans about half the frame).
+// A webcam's lens and coder: --k1 a radial distortion (negative: a wide lens's barrel, on the
+// radius over 520 pixels at 640 wide), --vignette the light lost in the image corners (0.12),
+// --jpeg a round trip of every frame through JPEG at that quality.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +60,8 @@ int usage(const char *why) {
                  "[--size WxH]\n"
                  "  [--tilt A[:B]] [--pan A[:B]] [--roll A[:B]] [--distance A[:B]]\n"
                  "  [--aim X,Y] [--shift-x A[:B]] [--shift-y A[:B]] [--focal F] [--bounce]\n"
-                 "  [--blur S] [--noise S] [--seed N] [--truth FILE]\n",
+                 "  [--blur S] [--noise S] [--seed N] [--k1 K] [--vignette V] [--jpeg Q]\n"
+                 "  [--truth FILE]\n",
                  why);
     return 2;
 }
@@ -99,6 +103,12 @@ int main(int argc, char **argv) {
         else if (a == "--blur") ok = number(v, &scene.blur) && scene.blur >= 0 && scene.blur <= 20;
         else if (a == "--noise") ok = number(v, &scene.noise) && scene.noise >= 0;
         else if (a == "--seed") ok = number(v, &value) && value >= 0, scene.seed = uint64_t(value);
+        else if (a == "--k1")
+            ok = number(v, &scene.k1) && scene.k1 >= -1 && scene.k1 <= 1;
+        else if (a == "--vignette")
+            ok = number(v, &scene.vignette) && scene.vignette >= 0 && scene.vignette <= 1;
+        else if (a == "--jpeg")
+            ok = number(v, &value) && value >= 1 && value <= 100, scene.jpeg_quality = int(value);
         else return usage(("unknown option " + a).c_str());
         if (!ok) return usage(("bad value for " + a + ": " + v).c_str());
     }

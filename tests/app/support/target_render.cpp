@@ -64,8 +64,10 @@ void lens_undistort(const TargetScene &s, double *x, double *y) {
     double r = rd;
     if (s.k1 < 0) {
         const double fold = 1 / std::sqrt(-3 * s.k1);
-        if (rd >= fold * (1 + s.k1 * fold * fold)) r = fold;
-        else r = std::fmin(rd, fold);
+        if (rd >= fold * (1 + s.k1 * fold * fold))
+            r = fold;
+        else
+            r = std::fmin(rd, fold);
     }
     for (int i = 0; i < 30; ++i) {
         const double g = r * (1 + s.k1 * r * r) - rd, slope = 1 + 3 * s.k1 * r * r;

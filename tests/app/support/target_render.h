@@ -61,9 +61,9 @@ struct TargetScene {
     uint64_t clutter = 0;    // seed of boxes lying on the table (0: a bare table)
     bool margin_print = false; // text and a logo printed on the sheet's margin
     double hand_x = 0, hand_y = 0, hand_r = 0; // a hand over the sheet: a disc on the plane
-    double k1 = 0;           // radial distortion (negative: a wide lens's barrel)
-    double lens_f = 0;       // its normalising focal length (0: 520 at 640 pixels' width)
-    int jpeg_quality = 0;    // a JPEG round trip at this quality, 4:2:0 (0: none)
+    double k1 = 0;                             // radial distortion (negative: a wide lens's barrel)
+    double lens_f = 0;    // its normalising focal length (0: 520 at 640 pixels' width)
+    int jpeg_quality = 0; // a JPEG round trip at this quality, 4:2:0 (0: none)
 };
 
 // Image position (column, row) of a world point on the target plane; false when the point is
