@@ -254,11 +254,15 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
         double truth[16], right = 0;
         target_corners(near_border, TargetScene{}, truth);
         for (int c = 0; c < 8; ++c) right = std::fmax(right, truth[2 * c]);
-        near_border.T[0] +=
-            (TargetScene{}.width - 1.0 - 1 - right) * near_border.T[2] / near_border.f;
+        near_border.T[0] += (TargetScene{}.width - 2.0 - right) * near_border.T[2] / near_border.f;
     }
+    // A wide lens, the target held close: its sides bow 8 pixels.
+    TargetScene lens;
+    lens.k1 = -0.3;
+    lens.vignette = 0.4;
     const Case cases[] = {
         {"", TargetScene{}, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"", lens, aimed(35, 5, 10, 260, 520), [](AppTracker &) {}},
         {"shape", TargetScene{}, aimed(35, 5, 10, 350),
          [](AppTracker &t) { std::rotate(t.corners, t.corners + 1, t.corners + 4); }},
         {"roundness", TargetScene{}, aimed(35, 5, 10, 350),
@@ -287,7 +291,7 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     };
     auto system = std::make_unique<AppHomographySystem>();
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.refused);
+        SCOPED_TRACE(testing::Message() << "refused by " << c.refused << ", lens " << c.scene.k1);
         scene_ = c.scene;
         target_render(scene_, c.pose, 0, rgb_);
         step_rgb(0, 0, 0); // the corner image of this frame
@@ -321,8 +325,8 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
 
 // One other picture between views of the target (the camera's own glitch, a frame of another
 // source) costs that frame its pose; the next view is followed from the corners of the last
-// frame that passed. Misses in a row up to the limit keep the target; the limit's loses it.
-TEST_F(Tracking, OddFramesCostTheirPoseAndTheLimitsLosesTheTarget) {
+// frame that passed. Two misses in a row keep the target; the third loses it.
+TEST_F(Tracking, OddFramesCostTheirPoseAndTheThirdInARowLosesTheTarget) {
     const TargetPose pose = aimed(30, 0, 5, 350);
     std::vector<unsigned char> view, busy;
     target_render(scene_, pose, 0, view);
@@ -339,8 +343,8 @@ TEST_F(Tracking, OddFramesCostTheirPoseAndTheLimitsLosesTheTarget) {
         {"turned half", target_frame_turned(view, w, h, 2), 1},
         {"mirrored", target_frame_mirrored(view, w, h), 1},
         {"a cluttered table", busy, 1},
-        {"two turned", target_frame_turned(view, w, h, 2), APP_TRACK_MISSES_MAX - 1},
-        {"three turned", target_frame_turned(view, w, h, 2), APP_TRACK_MISSES_MAX},
+        {"two turned", target_frame_turned(view, w, h, 2), 2},
+        {"three turned", target_frame_turned(view, w, h, 2), 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -354,12 +358,12 @@ TEST_F(Tracking, OddFramesCostTheirPoseAndTheLimitsLosesTheTarget) {
             step_rgb(1, 0, 0);
             EXPECT_FALSE(camera_line(pose, &error));
             EXPECT_EQ(tracker_.state,
-                      k + 1 < APP_TRACK_MISSES_MAX ? APP_TRACK_TRACKING : APP_TRACK_LOST);
+                      k + 1 < 3 ? APP_TRACK_TRACKING : APP_TRACK_LOST); // the third loses
         }
         rgb_ = view;
         for (int k = 0; k < 3; ++k) {
             step_rgb(1, 0, 0);
-            if (c.count >= APP_TRACK_MISSES_MAX) {
+            if (c.count >= 3) {
                 EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
                 continue;
             }
