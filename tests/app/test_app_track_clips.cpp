@@ -68,6 +68,14 @@ void shutter(int k, Exposure &e, double open) {
     e.scene.supersample = 2;
 }
 
+// A shake: the frame exposed over six frame times.
+void shaken(int k, Exposure &e) {
+    shutter(k, e, 0);
+    e.t0 = k - 3;
+    e.t1 = k + 3;
+    e.samples = 16;
+}
+
 // A wide-angle webcam's lens: barrel distortion and the light falling to 0.6 in the corners.
 void wide_lens(Exposure &e, double k1) {
     e.scene.k1 = k1;
@@ -108,12 +116,7 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
          [](int k, Exposure &e) { e.scene.blur = k == 20 ? 2.5 : 0.8; }, 39, false},
         {"one frame smeared over six frame times (a shake)", 40, 1,
          [](int k, Exposure &e) {
-             if (k == 20) {
-                 shutter(k, e, 0);
-                 e.t0 = k - 3;
-                 e.t1 = k + 3;
-                 e.samples = 16;
-             }
+             if (k == 20) shaken(k, e);
          },
          39, false},
         {"motion blur at twice the pace, the sheet lit from one side", 40, 2,
@@ -135,11 +138,7 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
         {"one frame smeared over six frame times at twice the pace, shutter 0.9", 60, 2,
          [](int k, Exposure &e) {
              shutter(k, e, 0.9);
-             if (k == 20) {
-                 e.t0 = k - 3;
-                 e.t1 = k + 3;
-                 e.samples = 16;
-             }
+             if (k == 20) shaken(k, e);
          },
          58, false},
         {"two odd frames in a row: the picture turned, then mirrored", 30, 1,
