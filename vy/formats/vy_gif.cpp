@@ -66,7 +66,12 @@ class VyGifFormat : public VyStreamFormat {
         for (;;) {
             int at = vy_stream_tell(stream);
             bool found;
-            if (!image_scan(&found)) return VY_ERR_ACCESS;
+            if (!image_scan(&found)) {
+                // A file cut off within an image (a transfer broken off, a recording that was
+                // stopped mid-frame) keeps the whole images before the cut.
+                if (positions.empty()) return VY_ERR_ACCESS;
+                break;
+            }
             if (!found) break;
             // Refused as a file this reader cannot read, which ends the registry's search.
             if (positions.size() == size_t(gif_images_max)) return VY_ERR_ACCESS;

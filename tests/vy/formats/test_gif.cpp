@@ -261,6 +261,24 @@ TEST(VyGif, Failures) {
         EXPECT_EQ(reader.read(0, &image), c.error) << c.what;
     }
 
+    // Cut off within its third image, or after the second without the trailer: the whole
+    // images before the cut are the file.
+    ByteBuilder whole = gif_start(2);
+    gif_image(whole, 2, 1, {1, 0});
+    gif_image(whole, 2, 1, {0, 1});
+    for (size_t extra : {0, 5}) {
+        ByteBuilder cut = whole;
+        gif_image(cut, 2, 1, {1, 1});
+        cut.b.resize(whole.b.size() + extra);
+        file_put(path, cut.b);
+        Reader reader(path);
+        ASSERT_EQ(reader.error, VY_ERR_NONE) << extra;
+        EXPECT_EQ(reader.count(), 2) << extra;
+        Image image;
+        EXPECT_EQ(reader.read(1, &image), VY_ERR_NONE) << extra;
+        EXPECT_EQ(image.data, Bytes({0, 1})) << extra;
+    }
+
     EXPECT_EQ(vy_format_write_check("GIF", nullptr, VY_RGB, VY_BYTE), VY_ERR_DATA);
     EXPECT_EQ(vy_format_write_check("GIF", nullptr, VY_GRAY, VY_USHORT), VY_ERR_DATA);
     EXPECT_EQ(vy_format_write_check("GIF", "RLE", VY_MAP, VY_BYTE), VY_ERR_COMPRESSION);
