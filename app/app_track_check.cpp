@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/app_refine.h"
+#include "app/app_solve.h"
 #include "app/app_target.h"
 #include "vy/vy_raster.h"
 
@@ -73,30 +74,20 @@ double side_sample(int i) {
     return (i + 1.0) / (APP_TRACK_SIDE_SAMPLES + 1);
 }
 
-// Least squares of the offsets over the samples: the normal equations' inverse depends on
-// the samples' places alone, so the rows that give the terms from the offsets are made once.
+// Least squares of the offsets over the samples: the fit's terms are fixed combinations of
+// the offsets, made once. Column i of them is the fit of an offset of 1 at sample i alone.
 using SideRows = std::array<std::array<double, APP_TRACK_SIDE_SAMPLES>, SIDE_TERMS>;
 SideRows side_rows() {
-    constexpr int m = SIDE_TERMS;
-    double a[m][2 * m] = {};
+    double a[APP_TRACK_SIDE_SAMPLES][APP_LSQ_COLUMNS] = {};
     for (int i = 0; i < APP_TRACK_SIDE_SAMPLES; ++i)
-        for (int j = 0; j < m; ++j)
-            for (int k = 0; k < m; ++k)
-                a[j][k] += side_term(side_sample(i), j) * side_term(side_sample(i), k);
-    for (int j = 0; j < m; ++j) a[j][m + j] = 1;
-    for (int c = 0; c < m; ++c) { // Gauss-Jordan: the matrix is positive definite
-        const double p = a[c][c];
-        for (double &v : a[c]) v /= p;
-        for (int r = 0; r < m; ++r)
-            if (r != c) {
-                const double f = a[r][c];
-                for (int k = 0; k < 2 * m; ++k) a[r][k] -= f * a[c][k];
-            }
-    }
+        for (int j = 0; j < SIDE_TERMS; ++j) a[i][j] = side_term(side_sample(i), j);
     SideRows rows{};
-    for (int j = 0; j < m; ++j)
-        for (int i = 0; i < APP_TRACK_SIDE_SAMPLES; ++i)
-            for (int k = 0; k < m; ++k) rows[j][i] += a[j][m + k] * side_term(side_sample(i), k);
+    for (int i = 0; i < APP_TRACK_SIDE_SAMPLES; ++i) {
+        double b[APP_TRACK_SIDE_SAMPLES] = {};
+        b[i] = 1;
+        app_lsq_solve(APP_TRACK_SIDE_SAMPLES, SIDE_TERMS, a, b); // the samples are distinct
+        for (int j = 0; j < SIDE_TERMS; ++j) rows[j][i] = b[j];
+    }
     return rows;
 }
 
@@ -201,25 +192,21 @@ int app_corners_check(AppTracker *tracker) {
 }
 
 bool app_track_follow(AppTracker *t) {
-    const VyRaster *image = t->corner_image;
-    auto from = [&](const AppCorner *start) {
+    auto from = [t](const AppCorner *start) {
         if (start != t->corners) std::copy(start, start + APP_TRACK_POINTS, t->corners);
-        return app_corners_follow(image, APP_TRACK_POINTS, APP_TRACK_RADIUS, t->corners) == 0 &&
+        return app_corners_follow(t->corner_image, APP_TRACK_POINTS, APP_TRACK_RADIUS,
+                                  t->corners) == 0 &&
                app_corners_check(t) == 0;
     };
-    if (from(t->corners)) {
-        std::copy(t->corners, t->corners + APP_TRACK_POINTS, t->trusted);
-        return true;
+    bool passed = from(t->corners);
+    if (!passed && t->misses > 0) {
+        // Where the miss left them: kept when the trusted corners fail too, as a fast camera
+        // may have moved the target further than the disc reaches from there.
+        AppCorner followed[APP_TRACK_POINTS];
+        std::copy(t->corners, t->corners + APP_TRACK_POINTS, followed);
+        passed = from(t->trusted);
+        if (!passed) std::copy(followed, followed + APP_TRACK_POINTS, t->corners);
     }
-    if (t->misses == 0) return false;
-    // Where the miss left them: kept when the trusted corners fail too, as a fast camera may
-    // have moved the target further than the disc reaches from there.
-    AppCorner followed[APP_TRACK_POINTS];
-    std::copy(t->corners, t->corners + APP_TRACK_POINTS, followed);
-    if (from(t->trusted)) {
-        std::copy(t->corners, t->corners + APP_TRACK_POINTS, t->trusted);
-        return true;
-    }
-    std::copy(followed, followed + APP_TRACK_POINTS, t->corners);
-    return false;
+    if (passed) std::copy(t->corners, t->corners + APP_TRACK_POINTS, t->trusted);
+    return passed;
 }
