@@ -202,11 +202,14 @@ struct CodeMaker {
     void random_codes(std::mt19937 &random, int count, int clear_percent) {
         for (int k = 0; k < count; ++k) {
             int roll = int(random() % 100);
-            if (roll < clear_percent) add(clear);
-            else if (roll < 50 || next == clear + 2) add(int(random() % unsigned(clear)));
+            if (roll < clear_percent)
+                add(clear);
+            else if (roll < 50 || next == clear + 2)
+                add(int(random() % unsigned(clear)));
             else if (roll < 90 || next == VY_LZW_CODES)
                 add(clear + 2 + int(random() % unsigned(next - clear - 2)));
-            else add(next);
+            else
+                add(next);
         }
     }
     int clear, first_width;
@@ -220,8 +223,8 @@ TEST_F(VyGifLzwTest, ClearsAndCodesDecodeAsAPlainDecoder) {
     Bytes pixels;
     for (int min_code_size : {1, 2, 3, 5, 8}) {
         for (int clear_percent : {1, 5, 30}) {
-            SCOPED_TRACE(testing::Message() << "size " << min_code_size << ", clears "
-                                            << clear_percent << "%");
+            SCOPED_TRACE(testing::Message()
+                         << "size " << min_code_size << ", clears " << clear_percent << "%");
             // Lines of odd widths, strings running on from one to the next.
             CodeMaker valid(min_code_size);
             valid.random_codes(random, 6000, clear_percent);
@@ -229,8 +232,8 @@ TEST_F(VyGifLzwTest, ClearsAndCodesDecodeAsAPlainDecoder) {
             valid.add(valid.clear + 1);
             for (int width : {1, 13, 300}) {
                 int lines = int(expected.size()) / width;
-                ASSERT_EQ(decode(lzw_pack(min_code_size, valid.codes), min_code_size, width,
-                                 lines, &pixels),
+                ASSERT_EQ(decode(lzw_pack(min_code_size, valid.codes), min_code_size, width, lines,
+                                 &pixels),
                           VY_ERR_NONE);
                 EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), expected.begin()));
             }
