@@ -1,7 +1,8 @@
 // TIFF: every mode and compression written (tiffinfo and tiffcmp check them) and read back,
 // files made by tiffcp in strips, tiles, separate planes and several pages against
-// tiff2rgba or the Python imaging library, the sample formats and layouts read, the tags
-// both ways, refusals and broken files, all without a word on standard error.
+// tiff2rgba or the Python imaging library, a chain of pages read in turn and out of order,
+// the sample formats and layouts read, the tags both ways, refusals and broken files, all
+// without a word on standard error.
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
