@@ -32,9 +32,10 @@ void le64_store(unsigned char *p, uint64_t v) {
     std::memcpy(p, &v, sizeof v);
 }
 
-// Every entry of the table undefined; the characters keep their prefix (not the mark).
-void prefixes_clear(VyGifLzw *lzw) {
-    std::fill(lzw->prefix + lzw->clear_code, lzw->prefix + VY_LZW_CODES, VY_LZW_NO_CODE);
+// The entries from the clear code up to the end marked undefined; the characters keep
+// their prefix (not the mark).
+void prefixes_clear(VyGifLzw *lzw, int end) {
+    std::fill(lzw->prefix + lzw->clear_code, lzw->prefix + end, VY_LZW_NO_CODE);
 }
 
 // The head of a string one character longer than one of length characters and that head.
@@ -105,7 +106,7 @@ VyError vy_gif_decoder_start(VyGifLzw *lzw, int min_code_size) {
         lzw->length[c] = 1;
         lzw->head[c] = uint64_t(c & 0xFF); // sizes past 8 bits keep the low byte of a pixel
     }
-    prefixes_clear(lzw);
+    prefixes_clear(lzw, VY_LZW_CODES);
     return VY_ERR_NONE;
 }
 
@@ -155,7 +156,10 @@ VyError vy_gif_lzw_decode(VyGifLzw *lzw, VyStreamHandle *stream, unsigned char *
                 if (i != width - 1) result = VY_ERR_ACCESS;
                 break;
             }
-            prefixes_clear(lzw);
+            // Since the last clear each code has made at most the entry at running - 2, and
+            // this one made none: the entries below running - 2 are all that can be defined,
+            // so a clear costs the codes it drops, not the table.
+            prefixes_clear(lzw, running - 2);
             running = end_code + 1;
             code_width = lzw->min_code_size + 1;
             previous = VY_LZW_NO_CODE;

@@ -288,6 +288,7 @@ class VyTiffFormat : public VyFormat {
         }
         vy_str_copy(compression, VY_COMPRESSION_SIZE, tiff_compression_names[index]);
         image_count = int(TIFFNumberOfDirectories(tif));
+        directory = 0; // the open reads the first one, and counting the others moves nothing
         return VY_ERR_NONE;
     }
 
@@ -319,7 +320,7 @@ class VyTiffFormat : public VyFormat {
         compact = false;
         tiles.clear();
         tile_row_start = -1;
-        if (!TIFFSetDirectory(tif, tdir_t(index))) return VY_ERR_ACCESS;
+        if (!directory_select(index)) return VY_ERR_ACCESS;
         vy_format_attrs_clear(attrs);
         uint16_t code = COMPRESSION_NONE;
         TIFFGetField(tif, TIFFTAG_COMPRESSION, &code);
@@ -579,6 +580,18 @@ class VyTiffFormat : public VyFormat {
         unsigned char end[4] = {};
         vy_stream_seek_set(stream, int(link));
         return vy_stream_write(stream, end, 4, 1) == 4 && !vy_stream_failed(stream);
+    }
+
+    // Images read in turn step along the chain of directories, so playing a file costs what
+    // its pages hold. Any other image is found from the first directory again, as is any after
+    // a directory that could not be read: whether the library's place moved on past it
+    // depends on how the read failed.
+    bool directory_select(int index) {
+        if (index == directory) return true;
+        bool next = directory >= 0 && index == directory + 1;
+        bool read = next ? TIFFReadDirectory(tif) : TIFFSetDirectory(tif, tdir_t(index));
+        directory = read ? index : -1;
+        return read;
     }
 
     static bool bytes_read(VyStreamHandle *stream, uint32_t at, unsigned char *out, int count) {
@@ -939,7 +952,8 @@ class VyTiffFormat : public VyFormat {
     }
 
     TIFF *tif = nullptr;
-    int library_errors = 0;    // errors libtiff reported for this handle
+    int directory = -1;         // reading: the directory the library holds, -1 when unknown
+    int library_errors = 0;     // errors libtiff reported for this handle
     bool frame_refused = false; // writing: a frame was refused since the file was created
     bool min_is_white = false;
     int complex_kind = 0;   // 1: complex of two 16-bit integers, 2: of two 32-bit integers

@@ -2,6 +2,9 @@
 // decoding of an 8-bit frame (memory streams), BMP and TGA (plain and run-length) writing
 // and reading of an RGB frame through the file layer, beside OpenCV writing and reading the
 // same frame as BMP through a file (it has no TGA coder; its BMP holds the same bytes).
+// Then files played whole, every image in turn as the player reads them: the fuzz corpus'
+// GIF of clear codes and TIFF of 1200 pages (from STELVO_SOURCE_DIR, as scripts/bench.sh
+// sets it).
 #include <benchmark/benchmark.h>
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
@@ -152,5 +155,30 @@ void BM_CvReadBmp(benchmark::State &state) {
     std::remove(path.c_str());
 }
 BENCHMARK(BM_CvReadBmp)->Unit(benchmark::kMillisecond);
+
+// Every image in turn, header then pixels; the GIF's clears end in no pixels, which is
+// refused as the program refuses it.
+void BM_Play(benchmark::State &state, const char *name) {
+    const char *source = std::getenv("STELVO_SOURCE_DIR");
+    std::string path = std::string(source ? source : ".") + "/tests/vy/formats/fuzz_corpus/" + name;
+    std::vector<unsigned char> pixels(16 * 16 * 4);
+    for (auto _ : state) {
+        VyError error;
+        VyImageFile *file = vy_file_open(path.c_str(), &error);
+        if (!file) return state.SkipWithError("open failed");
+        int images = 0;
+        vy_file_info(file, nullptr, nullptr, &images);
+        for (int i = 0; i < images; ++i) {
+            int width, height;
+            if (vy_file_info_read(file, i, &width, &height, nullptr, nullptr) == VY_ERR_NONE &&
+                width * height <= 16 * 16)
+                vy_file_data_read(file, pixels.data(), 1, VY_PACKED | VY_TOPDOWN);
+        }
+        vy_file_close(file);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK_CAPTURE(BM_Play, GifClearCodes, "gif_clear_codes_64k.gif")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Play, TiffPages, "tiff_chain_1200_pages.tif")->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -2,7 +2,10 @@
 # The formats' fuzz target over the committed inputs: the fixtures (data/) and what earlier runs
 # found (fuzz_corpus/); modes as in tests/support/fuzz_run.sh (--long, --memory).
 # Memory is held to 256 MB in all, 256 MB in one allocation: readers must refuse a header that
-# claims more before they allocate it.
+# claims more before they allocate it. Each input has 2 s, ten times what the slowest committed
+# one takes: images read in turn cost what they hold (the corpus has a GIF of clear codes and a
+# TIFF of 1200 pages, which took 6 to 15 s when a clear code cost the whole LZW table and each
+# page was found from the first).
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/fuzz_run.sh"
 # The core and every format but the Win32 ones.
@@ -12,7 +15,7 @@ fuzz_flags=$(pkg-config --cflags libpng libjpeg libtiff-4 libexif zlib 2>/dev/nu
 fuzz_libs="-lpng -ljpeg -ltiff -lexif -lz"
 fuzz_seed=1801
 fuzz_runs=25000
-fuzz_limits="-timeout=10 -rss_limit_mb=256 -malloc_limit_mb=256 -max_len=65536"
+fuzz_limits="-timeout=2 -rss_limit_mb=256 -malloc_limit_mb=256 -max_len=65536"
 # Freed memory is held back by AddressSanitizer to catch late uses; a smaller hold keeps the
 # memory of earlier inputs out of the limit.
 export ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1

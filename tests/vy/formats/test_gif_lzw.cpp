@@ -1,11 +1,13 @@
 // The GIF LZW coder on memory streams: the codes of the encoder, round trips across clears
-// and lines, the decoder's special codes, and damaged or endless code streams.
+// and lines, the decoder's special codes, streams of clears and codes against a plain
+// decoder, and damaged or endless code streams.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include "tests/vy/formats/format_test.h"
@@ -142,6 +144,128 @@ TEST_F(VyGifLzwTest, SpecialCodes) {
     // Clears within the data start the table again.
     ASSERT_EQ(decode(lzw_pack(2, {4, 3, 4, 3, 6, 5}), 2, 4, 1, &pixels), VY_ERR_NONE);
     EXPECT_EQ(pixels, (Bytes{3, 3, 3, 3}));
+}
+
+// A plain decoder to compare with: a table of whole strings, entries made in turn from
+// clear + 2 by every code after the first since the last clear. The pixels up to the end
+// code, or nothing at a code that is not defined.
+std::optional<Bytes> lzw_reference(int min_code_size, const std::vector<int> &codes) {
+    const int clear = 1 << min_code_size, end = clear + 1;
+    std::vector<Bytes> table(VY_LZW_CODES);
+    int next = clear + 2;
+    std::optional<Bytes> previous;
+    Bytes out;
+    for (int code : codes) {
+        if (code == end) break;
+        if (code == clear) {
+            next = clear + 2;
+            previous.reset();
+            continue;
+        }
+        Bytes string;
+        if (code < clear) {
+            string = {(unsigned char)code};
+        } else if (code > end && code < next) {
+            string = table[size_t(code)];
+        } else if (code == next && previous) {
+            string = *previous;
+            string.push_back(string[0]);
+        } else {
+            return std::nullopt;
+        }
+        if (previous && next < VY_LZW_CODES) {
+            table[size_t(next)] = *previous;
+            table[size_t(next++)].push_back(string[0]);
+        }
+        out.insert(out.end(), string.begin(), string.end());
+        previous = string;
+    }
+    return out;
+}
+
+// Random valid codes (clears, characters, strings made, the string being made) in the
+// widths lzw_pack writes them; the state after them for what may follow.
+struct CodeMaker {
+    explicit CodeMaker(int min_code_size)
+        : clear(1 << min_code_size), first_width(min_code_size + 1) {}
+    void add(int code) {
+        codes.push_back(code);
+        if (code == clear) {
+            made_before = std::max(made_before, next);
+            next = clear + 2, width = first_width, running = clear + 2, started = false;
+            return;
+        }
+        if (started && next < VY_LZW_CODES) ++next;
+        started = true;
+        if (++running > 1 << width && width < 12) ++width;
+    }
+    void random_codes(std::mt19937 &random, int count, int clear_percent) {
+        for (int k = 0; k < count; ++k) {
+            int roll = int(random() % 100);
+            if (roll < clear_percent)
+                add(clear);
+            else if (roll < 50 || next == clear + 2)
+                add(int(random() % unsigned(clear)));
+            else if (roll < 90 || next == VY_LZW_CODES)
+                add(clear + 2 + int(random() % unsigned(next - clear - 2)));
+            else
+                add(next);
+        }
+    }
+    int clear, first_width;
+    std::vector<int> codes;
+    int next = clear + 2, width = first_width, running = clear + 2, made_before = 0;
+    bool started = false;
+};
+
+TEST_F(VyGifLzwTest, ClearsAndCodesDecodeAsAPlainDecoder) {
+    std::mt19937 random(1801);
+    Bytes pixels;
+    for (int min_code_size : {1, 2, 3, 5, 8}) {
+        for (int clear_percent : {1, 5, 30}) {
+            SCOPED_TRACE(testing::Message()
+                         << "size " << min_code_size << ", clears " << clear_percent << "%");
+            // Lines of odd widths, strings running on from one to the next.
+            CodeMaker valid(min_code_size);
+            valid.random_codes(random, 6000, clear_percent);
+            Bytes expected = *lzw_reference(min_code_size, valid.codes);
+            valid.add(valid.clear + 1);
+            for (int width : {1, 13, 300}) {
+                int lines = int(expected.size()) / width;
+                ASSERT_EQ(decode(lzw_pack(min_code_size, valid.codes), min_code_size, width, lines,
+                                 &pixels),
+                          VY_ERR_NONE);
+                EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), expected.begin()));
+            }
+            // After a clear, codes made before it are undefined until made again: a line
+            // that needs one more pixel than the codes before give is damaged.
+            CodeMaker stale(min_code_size);
+            stale.random_codes(random, 3000, clear_percent);
+            stale.add(stale.clear);
+            stale.random_codes(random, 3, 0);
+            int last = std::min(stale.made_before, 1 << stale.width);
+            if (last <= stale.next + 1) continue;
+            Bytes before = *lzw_reference(min_code_size, stale.codes);
+            stale.add(stale.next + 1 + int(random() % unsigned(last - stale.next - 1)));
+            EXPECT_EQ(lzw_reference(min_code_size, stale.codes), std::nullopt);
+            EXPECT_EQ(decode(lzw_pack(min_code_size, stale.codes), min_code_size,
+                             int(before.size()) + 1, 1, &pixels),
+                      VY_ERR_ACCESS);
+        }
+    }
+}
+
+TEST_F(VyGifLzwTest, AClearDropsTheStringsBeforeIt) {
+    Bytes pixels;
+    // 1, 11, 111, then a clear: 6 and 7 are undefined again, 6 is the next one made.
+    ASSERT_EQ(decode(lzw_pack(2, {4, 1, 6, 7, 4, 2, 6, 5}), 2, 10, 1, &pixels), VY_ERR_NONE);
+    EXPECT_EQ(pixels, (Bytes{1, 1, 1, 1, 1, 1, 2, 2, 2, 0xEE}));
+    EXPECT_EQ(decode(lzw_pack(2, {4, 1, 6, 7, 4, 1, 7}), 2, 8, 1, &pixels), VY_ERR_ACCESS);
+    // Clears on clears (the smallest codes, four to a byte, a megabyte of them), then data.
+    std::vector<int> codes(1 << 22, 2);
+    codes.insert(codes.end(), {1, 0, 4, 6, 3});
+    ASSERT_EQ(decode(lzw_pack(1, codes), 1, 8, 1, &pixels), VY_ERR_NONE);
+    EXPECT_EQ(pixels, (Bytes{1, 0, 1, 0, 1, 0, 1, 0xEE}));
 }
 
 TEST_F(VyGifLzwTest, DamagedData) {

@@ -1,7 +1,8 @@
 // TIFF: every mode and compression written (tiffinfo and tiffcmp check them) and read back,
 // files made by tiffcp in strips, tiles, separate planes and several pages against
-// tiff2rgba or the Python imaging library, the sample formats and layouts read, the tags
-// both ways, refusals and broken files, all without a word on standard error.
+// tiff2rgba or the Python imaging library, a chain of pages read in turn and out of order,
+// the sample formats and layouts read, the tags both ways, refusals and broken files, all
+// without a word on standard error.
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
@@ -19,12 +20,15 @@ namespace {
 
 // The program's Windows file stream creates files for reading and writing, which libtiff
 // needs to link the directories of a file of several pages; the stdio stream of this build
-// creates them write-only. Files of several pages are written through this stand-in.
+// creates them write-only. Files of several pages are written through this stand-in, which
+// also counts the bytes read through it.
 class ReadWriteStream : public VyByteStream {
   public:
     ~ReadWriteStream() override { close(); }
     int read(void *buffer, int count) override {
-        return done(std::fread(buffer, 1, size_t(count), file), count);
+        size_t n = std::fread(buffer, 1, size_t(count), file);
+        bytes_read += int64_t(n);
+        return done(n, count);
     }
     int write(const void *buffer, int count) override {
         return done(std::fwrite(buffer, 1, size_t(count), file), count);
@@ -67,6 +71,9 @@ class ReadWriteStream : public VyByteStream {
     }
     std::FILE *file = nullptr;
     int error = 0;
+
+  public:
+    static inline int64_t bytes_read = 0;
 };
 
 VyByteStream *read_write_stream_make() {
@@ -357,6 +364,74 @@ TEST(VyTiff, PagesWrittenOneAfterAnother) {
         EXPECT_EQ(r.text("DocumentName"), "document " + std::to_string(i));
         EXPECT_EQ(pil_rgb(path, i), image_rgb(images[size_t(i)]));
     }
+}
+
+// A chain of 2 x 1 grey pages, page i holding the pixels i % 256 and i / 256 in a strip of
+// its own; the damaged page lacks its height.
+Bytes tiff_chain(int pages, int damaged) {
+    ByteBuilder b;
+    b.text("II").u16(42).u32(8);
+    for (int i = 0; i < pages; ++i) {
+        const uint32_t at = uint32_t(b.b.size()), strip = at + 2 + 8 * 12 + 4;
+        const bool whole = i != damaged;
+        b.u16(whole ? 8 : 7);
+        auto entry = [&b](unsigned tag, unsigned type, uint32_t value) {
+            b.u16(tag).u16(type).u32(1);
+            if (type == TIFF_SHORT)
+                b.u16(value).u16(0);
+            else
+                b.u32(value);
+        };
+        entry(TIFFTAG_IMAGEWIDTH, TIFF_SHORT, 2);
+        if (whole) entry(TIFFTAG_IMAGELENGTH, TIFF_SHORT, 1);
+        entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8);
+        entry(TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_NONE);
+        entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISBLACK);
+        entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, whole ? strip : strip - 12);
+        entry(TIFFTAG_ROWSPERSTRIP, TIFF_SHORT, 1);
+        entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 2);
+        b.u32(i + 1 < pages ? uint32_t(b.b.size()) + 4 + 2 : 0);
+        b.u8(unsigned(i) & 0xFF).u8(unsigned(i) >> 8);
+    }
+    return b.b;
+}
+
+// Playback reads a header and then the pixels of each page in turn, and wraps to the first.
+TEST(VyTiff, PagesReadInTurnOrNot) {
+    ReadWriteFiles files;
+    const int pages = 3000, damaged = 1000;
+    std::string path = temp_path("chain.tif");
+    const Bytes chain = tiff_chain(pages, damaged);
+    file_put(path, chain);
+    Reader r(path);
+    ASSERT_EQ(r.count(), pages);
+    auto page_read = [&r](int index) {
+        Image image;
+        VyError result = r.read(index, &image);
+        return result ? -int(result) : image.data[0] | image.data[1] << 8;
+    };
+    // Each directory is read once, not the chain from the first one for each.
+    const int64_t opened = ReadWriteStream::bytes_read;
+    for (int i = 0; i < pages; ++i) {
+        if (i == damaged) {
+            // Again after the failure, too: no header is left behind by it.
+            ASSERT_EQ(page_read(i), -VY_ERR_ACCESS);
+            ASSERT_EQ(page_read(i), -VY_ERR_ACCESS);
+        } else {
+            ASSERT_EQ(page_read(i), i);
+        }
+    }
+    EXPECT_LT(ReadWriteStream::bytes_read - opened, int64_t(2 * chain.size()));
+    EXPECT_EQ(page_read(0), 0);
+    EXPECT_EQ(page_read(1), 1);
+    // The header again, and the pixels, without a walk along the chain.
+    ASSERT_EQ(page_read(pages - 1), pages - 1);
+    const int64_t last = ReadWriteStream::bytes_read;
+    ASSERT_EQ(vy_file_info_read(r.file, pages - 1, nullptr, nullptr, nullptr, nullptr),
+              VY_ERR_NONE);
+    EXPECT_EQ(page_read(pages - 1), pages - 1);
+    EXPECT_LT(ReadWriteStream::bytes_read - last, 1000);
+    for (int i : {17, 2500, 16, 999, 1001, 0, 0, 1}) EXPECT_EQ(page_read(i), i);
 }
 
 // The pages are written, but what the file still needs when it is closed cannot go out.
