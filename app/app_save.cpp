@@ -76,8 +76,8 @@ void app_image_write(const VyRaster *image, const unsigned char *pixels, const c
         return;
     }
     if (pixels) {
-        // A refusal here (a size or mode the check passed cannot come back) stops the data
-        // write, which would then write nothing without telling.
+        // The format took the image above, so a refusal here is the file's; the data write
+        // is then skipped, as it would write nothing without telling.
         error = vy_file_info_write(file, image->width, image->height, APP_LEFT_MODE, VY_BYTE);
         if (error == VY_ERR_NONE) error = vy_file_data_write(file, pixels);
     } else {

@@ -83,10 +83,11 @@ VyError vy_format_write_compressions(const char *format_name, const char **names
 VyError vy_format_write_check(const char *format_name, const char *compression, VyColorMode mode,
                               VyDataType type);
 // What vy_file_info_write refuses of an image before the format writes anything: its size,
-// mode and type with that compression (0, 4 or 5). So a caller can ask before it creates a
-// file whether the format takes its first image; 3 for an unknown name.
+// mode and type with that compression (0, 4 or 5).
 VyError vy_format_image_check(const VyFormat *format, const char *compression, int width,
                               int height, VyColorMode mode, VyDataType type);
+// The same by the format's name (3 for an unknown one), before any file exists: a caller that
+// asks first creates no file for a first image the format refuses.
 VyError vy_format_image_write_check(const char *format_name, const char *compression, int width,
                                     int height, VyColorMode mode, VyDataType type);
 VyFormat *vy_format_open_any(const char *path, VyError *error);

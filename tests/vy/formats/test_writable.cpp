@@ -67,6 +67,8 @@ TEST(VyWritable, ImageCheckAnswersAsTheFirstImageWrite) {
                     for (int type = VY_BYTE; type <= VY_CFLOAT; ++type) {
                         VyColorMode mode = space | alpha | VY_PACKED;
                         if (vy_raster_data_size(size[0], size[1], mode, type) < 0) continue;
+                        // Past 65537 only PNG's limit is left: byte pixels of each space show it.
+                        if (size[0] > 65537 && (alpha || type != VY_BYTE)) continue;
                         VyError asked = vy_format_image_write_check(names[f], "", size[0],
                                                                      size[1], mode, type);
                         if (asked == VY_ERR_DATA && vy_format_image_write_check(
