@@ -6,6 +6,11 @@
 
 #include "vy/vy_file.h"
 
+// The colour modes (bytes) of the frames each side's recording takes: the left the RGB frame,
+// the right the processed grey image.
+constexpr VyColorMode APP_LEFT_MODE = VY_RGB | VY_PACKED;
+constexpr VyColorMode APP_RIGHT_MODE = VY_GRAY;
+
 // A recording; all zero when none is open.
 struct AppRecording {
     VyImageFile *file;

@@ -29,6 +29,23 @@ const char *format_ask(int count, const char *const *names) {
     return chosen >= 0 && chosen < count ? names[chosen] : nullptr;
 }
 
+// Whether the format refuses a first image of this size, mode and type (bytes but for a saved
+// raster), asked before the file exists: a refusal then creates no file and leaves one at the
+// path as it was. An unknown name is for the create to report.
+bool format_refuses(const char *format, int width, int height, VyColorMode mode,
+                    VyDataType type) {
+    VyError error = vy_format_image_write_check(format, "", width, height, mode, type);
+    return error != VY_ERR_NONE && error != VY_ERR_FORMAT;
+}
+
+void frame_refused_show() {
+    zan_message_show("Error", "Error writing video frame.");
+}
+
+void closed_show() {
+    zan_message_show("Message", "Video file closed.");
+}
+
 } // namespace
 
 void app_image_save(const VyRaster *image, const unsigned char *pixels) {
@@ -47,6 +64,11 @@ void app_image_save(const VyRaster *image, const unsigned char *pixels) {
 
 void app_image_write(const VyRaster *image, const unsigned char *pixels, const char *path,
                      const char *format) {
+    if (format_refuses(format, image->width, image->height, pixels ? APP_LEFT_MODE : image->mode,
+                       pixels ? VY_BYTE : image->type)) {
+        zan_message_show("Error", "Error writing image file.");
+        return;
+    }
     VyError error = VY_ERR_NONE;
     VyImageFile *file = vy_file_create(path, format, &error);
     if (!file) {
@@ -54,9 +76,9 @@ void app_image_write(const VyRaster *image, const unsigned char *pixels, const c
         return;
     }
     if (pixels) {
-        // A format that cannot store packed RGB refuses the frame here, and the data write
-        // would then write nothing without telling.
-        error = vy_file_info_write(file, image->width, image->height, VY_RGB | VY_PACKED, VY_BYTE);
+        // The format took the image above, so a refusal here is the file's; the data write
+        // is then skipped, as it would write nothing without telling.
+        error = vy_file_info_write(file, image->width, image->height, APP_LEFT_MODE, VY_BYTE);
         if (error == VY_ERR_NONE) error = vy_file_data_write(file, pixels);
     } else {
         error = vy_raster_save(file, const_cast<VyRaster *>(image));
@@ -85,6 +107,17 @@ int app_video_toggle(AppRecording *recording) {
 void app_video_create(AppRecording *recording, const char *path, const char *format) {
     VyError error = VY_ERR_NONE;
     *recording = AppRecording{};
+    // The side's frames have its mode and, once a source is set up, the frame buffer's size; a
+    // format that refuses them does so now, as a refused first frame would, and no file is made.
+    AppData *app = app_data_global();
+    bool right = app && recording == &app->right_recording;
+    bool sized = app && app->source_sized;
+    if (format_refuses(format, sized ? app->frame_width : 1, sized ? app->frame_height : 1,
+                       right ? APP_RIGHT_MODE : APP_LEFT_MODE, VY_BYTE)) {
+        frame_refused_show();
+        closed_show();
+        return;
+    }
     recording->file = vy_file_create(path, format, &error);
     if (!recording->file) zan_message_show("Error", "Error creating video file.");
 }
@@ -93,7 +126,7 @@ void app_video_frame_write(AppRecording *recording, int width, int height, VyCol
                            const void *pixels, double source_fps, int64_t live_ms) {
     if (app_recording_append(recording, width, height, mode, pixels, source_fps, live_ms) !=
         VY_ERR_NONE) {
-        zan_message_show("Error", "Error writing video frame.");
+        frame_refused_show();
         app_video_close(recording);
     }
 }
@@ -101,7 +134,7 @@ void app_video_frame_write(AppRecording *recording, int width, int height, VyCol
 void app_video_close(AppRecording *recording) {
     if (app_recording_close(recording) != VY_ERR_NONE)
         zan_message_show("Error", "Error writing video file.");
-    zan_message_show("Message", "Video file closed.");
+    closed_show();
 }
 
 int app_leftimage_cb(ZanElement *element) {

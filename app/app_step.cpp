@@ -150,11 +150,11 @@ int app_frame_step() {
     int64_t live_ms = recorded && state == APP_PLAY_DEVICE_LIVE ? app_clock() : -1;
     if (fresh && app->left_recording.file)
         app_video_frame_write(&app->left_recording, app->frame_width, app->frame_height,
-                              VY_RGB | VY_PACKED, app->rgb, source_fps, live_ms);
+                              APP_LEFT_MODE, app->rgb, source_fps, live_ms);
     app->processed = app_frame_process(app->rgb, &app->user1, app->value1);
     if (fresh && app->right_recording.file && app->processed)
         app_video_frame_write(&app->right_recording, app->processed->width,
-                              app->processed->height, VY_GRAY, app->processed->planes[0],
+                              app->processed->height, APP_RIGHT_MODE, app->processed->planes[0],
                               source_fps, live_ms);
     if (app->left_canvas) app_left_repaint_cb(app->left_canvas);
     if (app->right_canvas) app_right_repaint_cb(app->right_canvas);

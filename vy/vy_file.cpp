@@ -192,9 +192,8 @@ void vy_file_palette_set(VyImageFile *file, const uint32_t *palette, int count) 
 
 VyError vy_file_info_write(VyImageFile *file, int width, int height, VyColorMode mode,
                            VyDataType type) {
-    if (vy_raster_data_size(width, height, mode, type) < 0) return VY_ERR_DATA;
     VyFormat *format = vy_file_format(file);
-    VyError result = format->check_write(file->compression, mode, type);
+    VyError result = vy_format_image_check(format, file->compression, width, height, mode, type);
     if (result != VY_ERR_NONE) return result;
     file->width = width;
     file->height = height;

@@ -116,6 +116,25 @@ VyError vy_format_write_check(const char *format_name, const char *compression, 
     return format ? format->check_write(compression, mode, type) : VY_ERR_FORMAT;
 }
 
+VyError VyFormat::check_size(const char *, int, int, VyColorMode, VyDataType) const {
+    return VY_ERR_NONE;
+}
+
+VyError vy_format_image_check(const VyFormat *format, const char *compression, int width,
+                              int height, VyColorMode mode, VyDataType type) {
+    if (vy_raster_data_size(width, height, mode, type) < 0) return VY_ERR_DATA;
+    VyError result = format->check_write(compression, mode, type);
+    return result != VY_ERR_NONE ? result
+                                 : format->check_size(compression, width, height, mode, type);
+}
+
+VyError vy_format_image_write_check(const char *format_name, const char *compression, int width,
+                                    int height, VyColorMode mode, VyDataType type) {
+    FormatPtr format(vy_format_find(format_name));
+    return format ? vy_format_image_check(format.get(), compression, width, height, mode, type)
+                  : VY_ERR_FORMAT;
+}
+
 VyFormat *vy_format_open_any(const char *path, VyError *error) {
     VyError result;
     builtins_ensure();

@@ -1,6 +1,6 @@
 // The file format interface and the process-wide format registry. Every format is a class
 // derived from VyFormat; its object embeds the file record (the handle given out by the
-// file functions) and implements the nine operations below.
+// file functions) and implements the operations below.
 #pragma once
 
 #include "vy/vy_file.h"
@@ -47,6 +47,10 @@ class VyFormat : public VyImageFile {
     // 0, 4 (mode or type refused) or 5 (compression refused); null or "" is the default.
     virtual VyError check_write(const char *compression, VyColorMode mode,
                                 VyDataType type) const = 0;
+    // 0, or 4 when the format (its fields or its coder) cannot hold an image of width x height
+    // written so (check_write accepted it), placed at the origin. The default takes any size.
+    virtual VyError check_size(const char *compression, int width, int height, VyColorMode mode,
+                               VyDataType type) const;
 
     VyFormatDesc desc;
 };
@@ -78,6 +82,14 @@ VyError vy_format_write_compressions(const char *format_name, const char **names
                                      VyColorMode mode, VyDataType type);
 VyError vy_format_write_check(const char *format_name, const char *compression, VyColorMode mode,
                               VyDataType type);
+// What vy_file_info_write refuses of an image before the format writes anything: its size,
+// mode and type with that compression (0, 4 or 5).
+VyError vy_format_image_check(const VyFormat *format, const char *compression, int width,
+                              int height, VyColorMode mode, VyDataType type);
+// The same by the format's name (3 for an unknown one), before any file exists: a caller that
+// asks first creates no file for a first image the format refuses.
+VyError vy_format_image_write_check(const char *format_name, const char *compression, int width,
+                                    int height, VyColorMode mode, VyDataType type);
 VyFormat *vy_format_open_any(const char *path, VyError *error);
 VyFormat *vy_format_create_file(const char *path, const char *format_name, VyError *error);
 char *vy_path_extension(const char *path); // lower case, caller frees; or null

@@ -88,6 +88,12 @@ void vy_stream_close(VyStreamHandle *handle) {
     delete handle;
 }
 
+void vy_stream_discard(VyStreamHandle *handle) {
+    handle->stream->discard();
+    delete handle->stream;
+    delete handle;
+}
+
 int vy_stream_order_set(VyStreamHandle *handle, int order) {
     VyByteStream *stream = handle->stream;
     int previous = stream->byte_order;

@@ -34,6 +34,9 @@ class VyByteStream {
     // The data ends after size bytes, and the position moves there; written data that had
     // not reached the file is dropped.
     virtual void truncate(int size) = 0;
+    // Closes the stream and, when it created a file, removes that file: what it wrote is not
+    // wanted. A memory block or a sub-stream is only closed.
+    virtual void discard() { close(); }
 
     int is_new = 0;     // 1 when created for writing
     int byte_order = 0; // order of the data in the file
@@ -76,6 +79,8 @@ int vy_stream_module_add(VyStreamFactory factory); // new index, or -1 when full
 VyStreamHandle *vy_stream_open(const void *name);
 VyStreamHandle *vy_stream_create(const void *name);
 void vy_stream_close(VyStreamHandle *handle);
+// vy_stream_close, but a file the stream created is removed (VyByteStream::discard).
+void vy_stream_discard(VyStreamHandle *handle);
 int vy_stream_order_set(VyStreamHandle *handle, int order); // previous order
 int vy_stream_failed(VyStreamHandle *handle);
 int vy_stream_size(VyStreamHandle *handle);

@@ -61,6 +61,10 @@ class VyStdioStream : public VyByteStream {
         error = std::fflush(file) != 0;
         if (error) __fpurge(file); // the buffer the device refused would be tried again
     }
+    void discard() override {
+        close();
+        if (is_new && !host.empty()) std::remove(host.c_str());
+    }
     void truncate(int size) override {
         if (!begin()) return;
         __fpurge(file);
@@ -71,9 +75,13 @@ class VyStdioStream : public VyByteStream {
     void start(const void *name, const char *mode, int created) {
         close();
         const char *path = static_cast<const char *>(name);
-        std::string host;
-        if (path && vy_win_path_host) path = vy_win_path_host(path, &host) ? host.c_str() : nullptr;
-        file = path ? std::fopen(path, mode) : nullptr;
+        host.clear();
+        bool named = path != nullptr;
+        if (named && vy_win_path_host)
+            named = vy_win_path_host(path, &host);
+        else if (named)
+            host = path;
+        file = named ? std::fopen(host.c_str(), mode) : nullptr;
         if (file) {
             buffer.reset(new (std::nothrow) char[stdio_buffer_size]);
             if (buffer) std::setvbuf(file, buffer.get(), _IOFBF, stdio_buffer_size);
@@ -97,6 +105,7 @@ class VyStdioStream : public VyByteStream {
     }
 
     std::FILE *file = nullptr;
+    std::string host; // the file's host name
     std::unique_ptr<char[]> buffer; // the file's buffer, released after it is closed
     int error = 0;
 };

@@ -2,6 +2,8 @@
 // operation but tell and at_end starts by clearing the error of the previous one.
 #include <windows.h>
 
+#include <string>
+
 #include "vy/vy_stream.h"
 
 namespace {
@@ -57,12 +59,17 @@ class VyWinFileStream : public VyByteStream {
         seek(size, FILE_BEGIN);
         if (!error && !SetEndOfFile(file)) error = 1;
     }
+    void discard() override {
+        close();
+        if (is_new) DeleteFileA(name.c_str());
+    }
 
   private:
     void start(const void *name, DWORD access, DWORD share, DWORD disposition, int created) {
         close();
         error = 0;
-        file = CreateFileA(static_cast<const char *>(name), access, share, nullptr, disposition,
+        this->name = static_cast<const char *>(name);
+        file = CreateFileA(this->name.c_str(), access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) error = 1;
         SetLastError(NO_ERROR);
@@ -80,6 +87,7 @@ class VyWinFileStream : public VyByteStream {
 
     HANDLE file = INVALID_HANDLE_VALUE;
     int error = 1;
+    std::string name; // of the file opened or created
 };
 
 } // namespace

@@ -94,6 +94,8 @@ TEST_F(Recording, GreyFramesGoToGifAndRgbIsRefused) {
     std::vector<unsigned char> frame(40 * 30 * 3, 50);
     EXPECT_NE(append(&rgb, 40, 30, VY_RGB | VY_PACKED, frame), VY_ERR_NONE);
     app_recording_close(&rgb);
+    // A GIF that took no frame is removed: it would be a signature no reader opens.
+    EXPECT_FALSE(std::filesystem::exists(path("left.gif")));
 }
 
 // A file that stops growing (a full disk, a size limit on the process) refuses a frame's data:

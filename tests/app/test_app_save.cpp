@@ -98,8 +98,9 @@ std::vector<unsigned char> as_grey(const unsigned char *samples, int step) {
 
 } // namespace
 
-// GIF stores palette images only: the left side's RGB frame is refused, as a format that
-// cannot store a side's colour mode is.
+// GIF stores palette images only: the left side's RGB frames are refused when the recording is
+// chosen, as a format that cannot store a side's colour mode is (RecordingsAndSavesTheFormat
+// RefusesLeaveTheFileAlone).
 TEST_F(AppSaveTest, EitherSideRecordsInEveryVideoFormat) {
     const std::string closed = "Message: Video file closed.";
     const std::string refused = "Error: Error writing video frame.";
@@ -108,11 +109,13 @@ TEST_F(AppSaveTest, EitherSideRecordsInEveryVideoFormat) {
         std::string left = out_dir() + "rec_left." + ext, right = out_dir() + "rec_right." + ext;
         app_video_create(&app->left_recording, left.c_str(), format);
         app_video_create(&app->right_recording, right.c_str(), format);
-        ASSERT_TRUE(app->left_recording.file && app->right_recording.file) << format;
-        steps(RECORDED);
+        ASSERT_EQ(app->left_recording.file != nullptr, left_stored) << format;
+        ASSERT_NE(app->right_recording.file, nullptr) << format;
         std::vector<std::string> expected;
         if (!left_stored) expected = {refused, closed};
         ASSERT_EQ(texts(), expected) << format;
+        steps(RECORDED);
+        ASSERT_EQ(texts(), std::vector<std::string>{}) << format;
         EXPECT_EQ(app->left_recording.frames, left_stored ? RECORDED : 0) << format;
         EXPECT_EQ(app->left_recording.file != nullptr, left_stored) << format;
         ASSERT_EQ(app->right_recording.frames, RECORDED) << format;
@@ -215,7 +218,102 @@ TEST_F(AppSaveTest, EitherViewSavesInEveryFormatAndReadsBack) {
             EXPECT_TRUE(same_picture(back, kept, name)) << name << (rgb ? " left" : " right");
         }
     }
-    // GIF holds palette images only, ICO pictures of at most 256 x 256, KRN no byte images.
+    // GIF holds palette images only, ICO pictures of at most 255 x 255, KRN no byte images.
     EXPECT_EQ(refused, (std::vector<std::string>{"GIF left", "ICO left", "ICO right", "KRN left",
                                                  "KRN right"}));
+}
+
+// Bytes of a file; empty when there is none (present says which).
+std::vector<unsigned char> file_bytes(const std::string &path, bool *present) {
+    std::vector<unsigned char> bytes;
+    FILE *in = fopen(path.c_str(), "rb");
+    *present = in != nullptr;
+    if (!in) return bytes;
+    for (int c; (c = fgetc(in)) != EOF;) bytes.push_back((unsigned char)c);
+    fclose(in);
+    return bytes;
+}
+
+// Every save and recording the format refuses for the side's image (its mode or its size),
+// through the program's own paths: the same messages as ever, no file where there was none,
+// and a file that was there keeps its bytes. Another side in the same format still saves.
+TEST_F(AppSaveTest, RecordingsAndSavesTheFormatRefusesLeaveTheFileAlone) {
+    steps(2);
+    ASSERT_NE(app->processed, nullptr);
+    const std::string written = "Error: Error writing image file.";
+    const std::vector<std::string> recorded = {"Error: Error writing video frame.",
+                                               "Message: Video file closed."};
+    const std::vector<unsigned char> old_bytes = {'k', 'e', 'e', 'p', 0, 255, '\n'};
+    struct Case {
+        const char *format;
+        bool left;      // else the right side
+        bool recording; // else a save
+        bool other_side_taken;
+    };
+    for (const Case &c : {Case{"GIF", true, false, true}, Case{"ICO", true, false, false},
+                          Case{"ICO", false, false, false}, Case{"KRN", true, false, false},
+                          Case{"KRN", false, false, false}, Case{"GIF", true, true, true}}) {
+        std::string what = std::string(c.format) + (c.left ? " left" : " right") +
+                           (c.recording ? " recording" : " save");
+        std::string path = out_dir() + "refused." + c.format;
+        for (bool existing : {false, true}) {
+            std::remove(path.c_str());
+            if (existing) {
+                FILE *out = fopen(path.c_str(), "wb");
+                ASSERT_NE(out, nullptr);
+                fwrite(old_bytes.data(), 1, old_bytes.size(), out);
+                fclose(out);
+            }
+            AppRecording *recording = c.left ? &app->left_recording : &app->right_recording;
+            if (c.recording) {
+                app_video_create(recording, path.c_str(), c.format);
+                EXPECT_EQ(recording->file, nullptr) << what;
+                EXPECT_EQ(texts(), recorded) << what;
+                steps(1); // frames come and go by
+                EXPECT_EQ(texts(), std::vector<std::string>{}) << what;
+            } else {
+                app_image_write(app->processed, c.left ? app->rgb : nullptr, path.c_str(),
+                                c.format);
+                EXPECT_EQ(texts(), std::vector<std::string>{written}) << what;
+            }
+            bool present = false;
+            std::vector<unsigned char> now = file_bytes(path, &present);
+            EXPECT_EQ(present, existing) << what << " existing " << existing;
+            if (existing) EXPECT_EQ(now, old_bytes) << what;
+        }
+        if (!c.other_side_taken) continue;
+        // The other side's image is one the format takes: it is written over the old file.
+        AppRecording *other = c.left ? &app->right_recording : &app->left_recording;
+        if (c.recording) {
+            app_video_create(other, path.c_str(), c.format);
+            ASSERT_NE(other->file, nullptr) << what;
+            steps(2);
+            app_video_close(other);
+        } else {
+            app_image_write(app->processed, c.left ? nullptr : app->rgb, path.c_str(), c.format);
+        }
+        EXPECT_EQ(texts(), std::vector<std::string>(c.recording ? 1 : 0,
+                                                    "Message: Video file closed."))
+            << what;
+        int count = 0;
+        VyImageFile *file = vy_file_open(path.c_str(), nullptr);
+        ASSERT_NE(file, nullptr) << what;
+        vy_file_info(file, nullptr, nullptr, &count);
+        vy_file_close(file);
+        EXPECT_EQ(count, c.recording ? 2 : 1) << what;
+    }
+}
+
+// A recording closed before it took a frame leaves no GIF behind: a GIF without an image is
+// no file a reader opens.
+TEST_F(AppSaveTest, AGifRecordingWithoutFramesLeavesNoFile) {
+    std::string path = out_dir() + "rec_empty.gif";
+    std::remove(path.c_str());
+    app_video_create(&app->right_recording, path.c_str(), "GIF");
+    ASSERT_NE(app->right_recording.file, nullptr);
+    app_rightvideo_cb(app_dialog());
+    EXPECT_EQ(texts(), std::vector<std::string>{"Message: Video file closed."});
+    bool present = true;
+    file_bytes(path, &present);
+    EXPECT_FALSE(present);
 }

@@ -142,6 +142,23 @@ TEST_P(VyFileStreamTest, TruncateCutsAndWritingGoesOn) {
     EXPECT_EQ(bytes_of(p), want);
 }
 
+// A discarded stream removes the file it created, and only that: a file opened for reading
+// stays.
+TEST_P(VyFileStreamTest, DiscardRemovesOnlyAFileItCreated) {
+    std::string kept = file_with("kept", {1, 2, 3});
+    VyStreamHandle *h = vy_stream_open(kept.c_str());
+    ASSERT_NE(h, nullptr);
+    vy_stream_discard(h);
+    EXPECT_EQ(bytes_of(kept), (std::vector<unsigned char>{1, 2, 3}));
+    std::string gone = path("gone");
+    h = vy_stream_create(gone.c_str());
+    ASSERT_NE(h, nullptr);
+    unsigned char byte = 7;
+    EXPECT_EQ(vy_stream_write(h, &byte, 1, 1), 1);
+    vy_stream_discard(h);
+    EXPECT_EQ(vy_stream_open(gone.c_str()), nullptr);
+}
+
 TEST_P(VyFileStreamTest, MissingFileGivesNoHandle) {
     EXPECT_EQ(vy_stream_open("vy_stream_no_such_file.bin"), nullptr);
     EXPECT_EQ(vy_stream_create("vy_no_such_dir/x.bin"), nullptr);

@@ -272,6 +272,10 @@ VyError vy_bitmap_write_check(const char *compression, VyColorMode mode, VyDataT
     return vy_compression_in(compression, compressions) ? VY_ERR_NONE : VY_ERR_COMPRESSION;
 }
 
+VyError vy_size_check_16(int width, int height) {
+    return width > 65535 || height > 65535 ? VY_ERR_DATA : VY_ERR_NONE;
+}
+
 void vy_attr_text_set(VyAttrHolder *attrs, const char *name, const char *text, int length) {
     char *copy = static_cast<char *>(std::malloc(size_t(length) + 1));
     if (!copy) return;

@@ -158,6 +158,13 @@ bool vy_space_is_bitmap(VyColorMode mode);
 VyError vy_bitmap_write_check(const char *compression, VyColorMode mode, VyDataType type,
                               std::initializer_list<const char *> compressions);
 
+// The answer of a format whose header holds the width and the height in 16-bit fields: 4
+// beyond 65535.
+VyError vy_size_check_16(int width, int height);
+// The JPEG library codes no image wider or taller than this (JPEG files, and TIFF's JPEG
+// compression, which hands its rows to it).
+constexpr int vy_jpeg_side_max = 65500;
+
 // Sets a byte attribute of the length characters of text and a NUL.
 void vy_attr_text_set(VyAttrHolder *attrs, const char *name, const char *text, int length);
 // A byte attribute's characters: up to its first NUL and within its count; null when the

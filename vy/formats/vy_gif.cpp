@@ -88,8 +88,14 @@ class VyGifFormat : public VyStreamFormat {
     }
 
     // The file ends with its last whole image and the trailer already; a live source's rate,
-    // known only now, goes into the delays.
+    // known only now, goes into the delays. A GIF that took no image would be a signature
+    // without a screen, which no reader opens: it goes.
     VyError close() override {
+        if (stream && is_new && image_count == 0) {
+            vy_stream_discard(stream);
+            stream = nullptr;
+            return VY_ERR_NONE;
+        }
         bool whole = true;
         if (stream && is_new) {
             whole = !unfinished && (vy_stream_tell(stream) == finished || cut()) && delays_patch();
@@ -138,7 +144,6 @@ class VyGifFormat : public VyStreamFormat {
     VyError write_info() override {
         file_mode = vy_color_space(caller_mode) | VY_TOPDOWN;
         file_type = caller_type;
-        if (width > 65535 || height > 65535) return VY_ERR_DATA; // 16-bit fields
         if (image_count == gif_images_max) return VY_ERR_DATA;
         if (unfinished) return VY_ERR_ACCESS;
         // Whatever an image begun and not ended left goes.
@@ -197,6 +202,11 @@ class VyGifFormat : public VyStreamFormat {
         if ((space != VY_MAP && space != VY_GRAY && space != VY_BINARY) || type != VY_BYTE)
             return VY_ERR_DATA;
         return vy_compression_in(compression, {"LZW"}) ? VY_ERR_NONE : VY_ERR_COMPRESSION;
+    }
+
+    VyError check_size(const char *, int width, int height, VyColorMode,
+                       VyDataType) const override {
+        return vy_size_check_16(width, height);
     }
 
   private:

@@ -111,7 +111,6 @@ class VyIcoFormat : public VyStreamFormat {
         file_type = VY_BYTE;
         file_mode = vy_color_space(caller_mode);
         if (image_count == ico_write_max) return VY_ERR_DATA;
-        if (width > 255 || height > 255) return VY_ERR_DATA;
         switch (file_mode) {
         case VY_BINARY: bits = 1, bit_pack = VY_BITS_1; break;
         case VY_RGB: bits = 24, file_mode |= VY_PACKED; break;
@@ -181,6 +180,12 @@ class VyIcoFormat : public VyStreamFormat {
 
     VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
         return vy_bitmap_write_check(compression, mode, type, {"NONE"});
+    }
+
+    // The directory's size fields are bytes (0 meaning 256, which the reader does not take).
+    VyError check_size(const char *, int width, int height, VyColorMode,
+                       VyDataType) const override {
+        return width > 255 || height > 255 ? VY_ERR_DATA : VY_ERR_NONE;
     }
 
   private:

@@ -258,6 +258,12 @@ class VyJpegFormat : public VyStreamFormat {
         return vy_compression_in(compression, {"JPEG"}) ? VY_ERR_NONE : VY_ERR_COMPRESSION;
     }
 
+    VyError check_size(const char *, int width, int height, VyColorMode,
+                       VyDataType) const override {
+        static_assert(vy_jpeg_side_max == JPEG_MAX_DIMENSION);
+        return width > vy_jpeg_side_max || height > vy_jpeg_side_max ? VY_ERR_DATA : VY_ERR_NONE;
+    }
+
   private:
     // Runs body with the jump point set: a libjpeg error gives 2, and so does every later
     // call once libjpeg has failed.

@@ -12,6 +12,17 @@ const char *const pcx_compressions[] = {"NONE", "RLE"};
 constexpr int pcx_header_size = 128;
 constexpr int pcx_gap = 2; // between a row and the scratch room behind it
 
+// Bits of one plane of a pixel the writer stores in the space.
+int pcx_plane_bits(VyColorMode space) {
+    return space == VY_BINARY ? 1 : 8;
+}
+
+// The extents and the bytes of a plane's row are 16-bit fields.
+bool pcx_fields_hold(unsigned x_min, unsigned y_min, int width, int height, int plane_bytes) {
+    return x_min + unsigned(width) - 1 <= 65535 && y_min + unsigned(height) - 1 <= 65535 &&
+           plane_bytes >= 0 && plane_bytes <= 65535;
+}
+
 const unsigned char pcx_default_map[48] = {
     0, 0,   0,   0,   0,  255, 0,   255, 0,  0,   255, 255, 255, 0,   0,   255,
     0, 255, 255, 255, 0,  255, 255, 255, 85, 85,  255, 85,  85,  85,  0,   170,
@@ -91,8 +102,8 @@ class VyPcxFormat : public VyStreamFormat {
         file_type = VY_BYTE;
         file_mode = vy_color_space(caller_mode);
         encoding = std::strcmp(compression, "NONE") != 0;
-        int plane_bits = 8, planes = 1;
-        if (file_mode == VY_BINARY) plane_bits = 1, bit_pack = VY_BITS_1;
+        int plane_bits = pcx_plane_bits(file_mode), planes = 1;
+        if (file_mode == VY_BINARY) bit_pack = VY_BITS_1;
         if (file_mode == VY_RGB) planes = 3, file_mode |= VY_PACKED;
         file_mode |= VY_TOPDOWN;
         bits = plane_bits * planes;
@@ -120,10 +131,7 @@ class VyPcxFormat : public VyStreamFormat {
             y_res = vy_field_value(yr * scale, 65535);
         }
         unsigned x_min = vy_field_value(x, 65535), y_min = vy_field_value(y, 65535);
-        // The extents and the bytes of a plane's row are 16-bit fields.
-        if (x_min + unsigned(width) - 1 > 65535 || y_min + unsigned(height) - 1 > 65535 ||
-            plane_bytes > 65535)
-            return VY_ERR_DATA;
+        if (!pcx_fields_hold(x_min, y_min, width, height, plane_bytes)) return VY_ERR_DATA;
         VyFieldWriter out(stream);
         out.u8(10);
         out.u8(unsigned(version));
@@ -169,6 +177,12 @@ class VyPcxFormat : public VyStreamFormat {
 
     VyError check_write(const char *compression, VyColorMode mode, VyDataType type) const override {
         return vy_bitmap_write_check(compression, mode, type, {"NONE", "RLE"});
+    }
+
+    VyError check_size(const char *, int width, int height, VyColorMode mode,
+                       VyDataType) const override {
+        int plane_bytes = vy_packed_line_bytes(width, pcx_plane_bits(vy_color_space(mode)), 2);
+        return pcx_fields_hold(0, 0, width, height, plane_bytes) ? VY_ERR_NONE : VY_ERR_DATA;
     }
 
   private:

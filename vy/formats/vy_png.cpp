@@ -27,7 +27,8 @@ constexpr int png_pcal_param_length_max = 99;
 constexpr int png_ztxt_count = 1000; // text attributes of this count or more are compressed
 // Deflate's greatest expansion of a stored byte.
 constexpr int64_t png_deflate_ratio = 1032;
-// Widths and heights beyond libpng's usual limit are refused; a row is then within the cap.
+// Widths and heights beyond libpng's usual limit are refused, on reading and writing; a row is
+// then within the cap.
 constexpr png_uint_32 png_side_max = 1000000;
 static_assert(int64_t(png_side_max) * 8 + 1 <= VY_READ_ALLOC_MAX);
 
@@ -254,6 +255,13 @@ class VyPngFormat : public VyStreamFormat {
         int space = vy_color_space(mode);
         if ((space == VY_MAP || space == VY_BINARY) && vy_mode_has_alpha(mode)) return VY_ERR_DATA;
         return vy_compression_in(compression, {"DEFLATE"}) ? VY_ERR_NONE : VY_ERR_COMPRESSION;
+    }
+
+    VyError check_size(const char *, int width, int height, VyColorMode,
+                       VyDataType) const override {
+        return png_uint_32(width) > png_side_max || png_uint_32(height) > png_side_max
+                   ? VY_ERR_DATA
+                   : VY_ERR_NONE;
     }
 
   private:

@@ -188,7 +188,6 @@ class VySgiFormat : public VyStreamFormat {
     }
 
     VyError write_info() override {
-        if (width > 65535 || height > 65535) return VY_ERR_DATA; // 16-bit fields
         storage = std::strcmp(compression, "RLE") == 0;
         file_type = caller_type;
         channel_bytes = file_type == VY_USHORT ? 2 : 1;
@@ -265,6 +264,11 @@ class VySgiFormat : public VyStreamFormat {
         if (space != VY_RGB && space != VY_GRAY && space != VY_BINARY) return VY_ERR_DATA;
         if (type != VY_BYTE && type != VY_USHORT) return VY_ERR_DATA;
         return vy_compression_in(compression, {"NONE", "RLE"}) ? VY_ERR_NONE : VY_ERR_COMPRESSION;
+    }
+
+    VyError check_size(const char *, int width, int height, VyColorMode,
+                       VyDataType) const override {
+        return vy_size_check_16(width, height);
     }
 
   private:

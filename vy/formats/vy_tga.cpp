@@ -72,6 +72,11 @@ class VyTgaFormat : public VyStreamFormat {
         return vy_bitmap_write_check(compression, mode, type, {"NONE", "RLE"});
     }
 
+    VyError check_size(const char *, int width, int height, VyColorMode,
+                       VyDataType) const override {
+        return vy_size_check_16(width, height);
+    }
+
     VyError read_info(int) override {
         file_type = VY_BYTE;
         if (!seek_to(3)) return VY_ERR_ACCESS;
@@ -143,7 +148,6 @@ class VyTgaFormat : public VyStreamFormat {
     }
 
     VyError write_info() override {
-        if (width > 65535 || height > 65535) return VY_ERR_DATA; // 16-bit fields
         map_type = 0;
         map_bits = 0;
         file_mode = vy_color_space(caller_mode);

@@ -539,6 +539,13 @@ class VyTiffFormat : public VyFormat {
         return VY_ERR_NONE;
     }
 
+    VyError check_size(const char *compression, int width, int height, VyColorMode mode,
+                       VyDataType type) const override {
+        bool jpeg = vy_tiff_compression_code(compression, mode, type) == COMPRESSION_JPEG;
+        return jpeg && (width > vy_jpeg_side_max || height > vy_jpeg_side_max) ? VY_ERR_DATA
+                                                                                : VY_ERR_NONE;
+    }
+
   private:
     // False when the file written could not be finished.
     bool release() {

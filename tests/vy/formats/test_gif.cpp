@@ -366,6 +366,38 @@ TEST(VyGif, AnImageTheFileRefusesLeavesTheImagesBefore) {
     }
 }
 
+// A GIF closed before it took an image leaves no file: none written, one refused for its mode,
+// one the file refused (a size limit past the signature). With an image, the file stays.
+TEST(VyGif, AFileThatTookNoImageIsRemoved) {
+    struct Case {
+        const char *what;
+        VyColorMode mode;
+        rlim_t room;
+        int images;
+    };
+    for (const Case &c : {Case{"none written", VY_GRAY, RLIM_INFINITY, 0},
+                          Case{"RGB refused", VY_RGB | VY_PACKED, RLIM_INFINITY, 0},
+                          Case{"file full", VY_GRAY, 100, 0},
+                          Case{"one written", VY_GRAY, RLIM_INFINITY, 1}}) {
+        std::string path = temp_path("no_image.gif");
+        VyError error;
+        VyImageFile *file = vy_file_create(path.c_str(), "GIF", &error);
+        ASSERT_NE(file, nullptr) << c.what;
+        if (c.what != std::string("none written")) {
+            Image image = image_pattern(64, 48, c.mode);
+            FileSizeLimit limit(c.room);
+            error = vy_file_info_write(file, 64, 48, c.mode, VY_BYTE);
+            if (error == VY_ERR_NONE) error = vy_file_data_write(file, image.data.data());
+            EXPECT_EQ(error == VY_ERR_NONE, c.images == 1) << c.what;
+        }
+        EXPECT_EQ(vy_file_close(file), VY_ERR_NONE) << c.what;
+        std::FILE *left = std::fopen(path.c_str(), "rb");
+        EXPECT_EQ(left != nullptr, c.images == 1) << c.what;
+        if (left) std::fclose(left);
+        std::remove(path.c_str());
+    }
+}
+
 // The file must still change at close (a live source's rate comes only then) and cannot.
 TEST(VyGif, ACloseThatCannotFinishTheFileFails) {
     std::string path = temp_path("unfinished.gif");

@@ -1,6 +1,7 @@
 // Every image a format agrees to write reads back: each format, each of its compressions,
 // each colour space with and without alpha and each data type that check_write accepts is
 // written small and read again; and the sizes a format's fields cannot hold are refused.
+// What the image check answers before a file exists is what the first image's write gets.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,6 +47,45 @@ TEST(VyWritable, WhatCheckWriteAcceptsReadsBack) {
                         EXPECT_EQ(read.height, 3) << what;
                     }
     }
+}
+
+// Asked before the file exists, the image check refuses exactly the first images whose
+// declaration or pixels the format then refuses, with the same code: a caller that asks first
+// creates no file the format would refuse. The sizes straddle the formats' field limits.
+TEST(VyWritable, ImageCheckAnswersAsTheFirstImageWrite) {
+    const char *names[VY_FORMATS_MAX];
+    int count;
+    vy_format_names(names, &count);
+    const int sizes[][2] = {{1, 1},     {255, 255},  {256, 1},     {1, 256},    {65500, 1},
+                            {65501, 1}, {65534, 1},  {65535, 1},   {65536, 1},  {1, 65536},
+                            {65537, 1}, {1000000, 1}, {1000001, 1}};
+    std::string path = temp_path("first_image");
+    for (int f = 0; f < count; ++f)
+        for (const auto &size : sizes)
+            for (int space = VY_RGB; space <= VY_XYZ; ++space)
+                for (int alpha : {0, int(VY_ALPHA)})
+                    for (int type = VY_BYTE; type <= VY_CFLOAT; ++type) {
+                        VyColorMode mode = space | alpha | VY_PACKED;
+                        if (vy_raster_data_size(size[0], size[1], mode, type) < 0) continue;
+                        // Past 65537 only PNG's limit is left: byte pixels of each space show it.
+                        if (size[0] > 65537 && (alpha || type != VY_BYTE)) continue;
+                        VyError asked = vy_format_image_write_check(names[f], "", size[0],
+                                                                     size[1], mode, type);
+                        if (asked == VY_ERR_DATA && vy_format_image_write_check(
+                                                        names[f], "", 1, 1, mode, type) != 0)
+                            continue; // the mode alone, the other test's table
+                        VyImageFile *file = vy_file_create(path.c_str(), names[f], nullptr);
+                        ASSERT_NE(file, nullptr) << names[f];
+                        Image image = image_make(size[0], size[1], mode, type);
+                        VyError written =
+                            vy_file_info_write(file, size[0], size[1], mode, VyDataType(type));
+                        if (written == VY_ERR_NONE)
+                            written = vy_file_data_write(file, image.data.data());
+                        vy_file_close(file);
+                        EXPECT_EQ(written, asked)
+                            << names[f] << " " << size[0] << " x " << size[1] << " space "
+                            << space << " alpha " << alpha << " type " << type;
+                    }
 }
 
 } // namespace
