@@ -189,7 +189,9 @@ TEST(GvSimArc, QuadrantsAndDegenerateEllipses) {
 }
 
 // An arc or sector whose box leaves the int range is not drawn (its points would wrap); one
-// that ends just inside is, within its box.
+// that ends just inside stays within its box. An arc plots only the outline points that reach
+// the device (and their mirror images): far off it nothing, and one of the widest boxes a few
+// per device pixel.
 TEST(GvSimArc, BoxesBeyondTheIntRangeAreNotDrawn) {
     RecConfig config;
     GvCanvasHandle canvas = rec_canvas_make(config);
@@ -199,8 +201,8 @@ TEST(GvSimArc, BoxesBeyondTheIntRangeAreNotDrawn) {
         int xc, yc, w, h;
         bool drawn;
     } cases[] = {{INT_MAX - 5, 50, 200, 200, false}, {50, INT_MIN + 5, 200, 200, false},
-                 {INT_MIN + 99, 50, 200, 200, false}, {INT_MAX - 100, 50, 200, 200, true},
-                 {50, INT_MIN + 100, 200, 200, true}};
+                 {INT_MIN + 99, 50, 200, 200, false}, {INT_MAX - 100, 50, 200, 200, false},
+                 {50, INT_MIN + 100, 200, 200, false}, {50, 50, INT_MAX - 1, 60, true}};
     for (const auto &k : cases)
         for (bool sector : {false, true}) {
             SCOPED_TRACE(std::to_string(k.xc) + " " + std::to_string(k.yc) + (sector ? " sector" : " arc"));
@@ -214,10 +216,13 @@ TEST(GvSimArc, BoxesBeyondTheIntRangeAreNotDrawn) {
                 EXPECT_LE(std::llabs(x - k.xc), k.w / 2);
                 EXPECT_LE(std::llabs(y - k.yc), k.h / 2);
             }
-            if (!k.drawn) {
+            if (sector) {
+                EXPECT_EQ(drawn > 0, k.drawn || k.xc == INT_MAX - 100);
+            } else if (!k.drawn) {
                 EXPECT_EQ(drawn, 0);
-            } else if (!sector) {
+            } else {
                 EXPECT_GT(drawn, 0);
+                EXPECT_LT(drawn, 4 * (config.width + config.height));
             }
         }
     gv_canvas_kill(canvas);
