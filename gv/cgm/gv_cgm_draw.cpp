@@ -155,9 +155,24 @@ int gv_cgm_fill_apply()
     case 2:
         for (const GvCgmPattern &p : s.patterns)
             if (p.index == s.pat_index) {
-                std::vector<GvColor> packed;
-                for (const GvCgmColor &c : p.cells) packed.push_back(gv_cgm_color_map(c));
-                gv_pattern_set(p.nx, p.ny, packed.data());
+                int w, h;
+                bool held = gv_pattern_get(&w, &h) && w == p.cells.nx && h == p.cells.ny &&
+                            s.pattern_set_serial == p.serial &&
+                            s.pattern_set_colors == s.colors_version &&
+                            s.pattern_set_mode == s.colr_mode && s.pattern_set_ext.r == s.ext_max.r &&
+                            s.pattern_set_ext.g == s.ext_max.g && s.pattern_set_ext.b == s.ext_max.b;
+                if (held) {
+                    gv_fill_style_set(GV_FILL_PATTERN);
+                    return GV_POLY_FILL;
+                }
+                std::vector<GvColor> packed(size_t(p.cells.nx * p.cells.ny));
+                for (size_t k = 0; k < packed.size(); k++)
+                    packed[k] = gv_cgm_color_map(gv_cgm_cells_get(p.cells, k));
+                gv_pattern_set(int(p.cells.nx), int(p.cells.ny), packed.data());
+                s.pattern_set_serial = p.serial;
+                s.pattern_set_colors = s.colors_version;
+                s.pattern_set_mode = s.colr_mode;
+                s.pattern_set_ext = s.ext_max;
                 return GV_POLY_FILL;
             }
         // Without its pattern the interior is drawn solid.
@@ -307,8 +322,10 @@ void gv_cgm_play_rect(const GvCgmPoint &a, const GvCgmPoint &b)
 }
 
 void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgmPoint &R,
-                           long nx, long ny, const std::vector<GvCgmColor> &cells)
+                           const GvCgmCells &cells)
 {
+    long nx = cells.nx, ny = cells.ny;
+    bool indexed = gv_cgm_st().colr_mode == 0;
     GvCgmPoint box[2] = {P, Q};
     if (gv_cgm_points_culled(box, 2)) return;
     int A = gv_cgm_x_map(P.x), B = gv_cgm_y_map(P.y), C = gv_cgm_x_map(Q.x), D = gv_cgm_y_map(Q.y);
@@ -344,7 +361,9 @@ void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgm
             case 6: i = ny - 1 - r, j = nx - 1 - c; break;
             default: i = ny - 1 - c, j = r; break;
             }
-            const GvCgmColor &cell = cells[size_t(i * nx + j)];
+            // An index stands for its colour table entry's components.
+            GvCgmColor cell = gv_cgm_cells_get(cells, size_t(i * nx + j));
+            if (indexed) cell = gv_cgm_color_entry(long(cell.r));
             size_t k = size_t(r * iw + c);
             red[k] = (unsigned char)cell.r;
             green[k] = (unsigned char)cell.g;
