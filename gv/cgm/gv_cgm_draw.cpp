@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "gv/gv_canvas.h"
+
 namespace {
 
 void bounds(const GvCgmPoint *p, size_t n, double *b)
@@ -30,6 +32,38 @@ void vertices(const std::vector<GvCgmPoint> &p, int mode)
 // real size. Either way the fitted corner (X1, Y1) sits at the target's corner.
 double x_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_x * gv_cgm_st().scale_factor : gv_cgm_st().fit.sx; }
 double y_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_y * gv_cgm_st().scale_factor : gv_cgm_st().fit.sy; }
+
+// The pattern's cells as packed colours to the canvas. Tiles are anchored to the device, so
+// a table wider or taller than the device shows only its first columns and the rows nearest
+// the device's row 0 (its first rows, or its last where the device's y grows downward): only
+// those are converted and handed over. A fill with the pattern the canvas already holds,
+// converted by the same colours, sets nothing.
+void pattern_apply(const GvCgmPattern &p)
+{
+    GvCgmPlayState &s = gv_cgm_st();
+    const GvCanvasRec *rec = gv_canvas_active_rec();
+    long w = std::min<long>(p.cells.nx, std::max(rec->width, 1));
+    long h = std::min<long>(p.cells.ny, std::max(rec->height, 1));
+    long first = rec->invert_y ? p.cells.ny - h : 0;
+    int held_w, held_h;
+    if (gv_pattern_get(&held_w, &held_h) && held_w == w && held_h == h &&
+        s.pattern_set_serial == p.serial && s.pattern_set_colors == s.colors_version &&
+        s.pattern_set_mode == s.colr_mode && s.pattern_set_ext.r == s.ext_max.r &&
+        s.pattern_set_ext.g == s.ext_max.g && s.pattern_set_ext.b == s.ext_max.b) {
+        gv_fill_style_set(GV_FILL_PATTERN);
+        return;
+    }
+    std::vector<GvColor> packed(size_t(w * h));
+    for (long r = 0; r < h; r++)
+        for (long c = 0; c < w; c++)
+            packed[size_t(r * w + c)] =
+                gv_cgm_color_map(gv_cgm_cells_get(p.cells, size_t((first + r) * p.cells.nx + c)));
+    gv_pattern_set(int(w), int(h), packed.data());
+    s.pattern_set_serial = p.serial;
+    s.pattern_set_colors = s.colors_version;
+    s.pattern_set_mode = s.colr_mode;
+    s.pattern_set_ext = s.ext_max;
+}
 
 } // namespace
 
@@ -155,24 +189,7 @@ int gv_cgm_fill_apply()
     case 2:
         for (const GvCgmPattern &p : s.patterns)
             if (p.index == s.pat_index) {
-                int w, h;
-                bool held = gv_pattern_get(&w, &h) && w == p.cells.nx && h == p.cells.ny &&
-                            s.pattern_set_serial == p.serial &&
-                            s.pattern_set_colors == s.colors_version &&
-                            s.pattern_set_mode == s.colr_mode && s.pattern_set_ext.r == s.ext_max.r &&
-                            s.pattern_set_ext.g == s.ext_max.g && s.pattern_set_ext.b == s.ext_max.b;
-                if (held) {
-                    gv_fill_style_set(GV_FILL_PATTERN);
-                    return GV_POLY_FILL;
-                }
-                std::vector<GvColor> packed(size_t(p.cells.nx * p.cells.ny));
-                for (size_t k = 0; k < packed.size(); k++)
-                    packed[k] = gv_cgm_color_map(gv_cgm_cells_get(p.cells, k));
-                gv_pattern_set(int(p.cells.nx), int(p.cells.ny), packed.data());
-                s.pattern_set_serial = p.serial;
-                s.pattern_set_colors = s.colors_version;
-                s.pattern_set_mode = s.colr_mode;
-                s.pattern_set_ext = s.ext_max;
+                pattern_apply(p);
                 return GV_POLY_FILL;
             }
         // Without its pattern the interior is drawn solid.
