@@ -1,5 +1,7 @@
 // Elliptic arcs and filled sectors: an integer midpoint walk of the ellipse, a wedge test of
-// each outline point against the two boundary rays, and sectors filled row by row.
+// each outline point against the two boundary rays, and sectors filled row by row. Only the
+// outline points that can reach the device are walked and only the device's rows filled, so
+// a huge ellipse costs about the device's size.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -83,7 +85,7 @@ struct Walk {
     Big d2(Point p) const {
         return b2 * (2 * p.x + 1) * (2 * p.x + 1) + 4 * a2 * (p.y - 1) * (p.y - 1) - 4 * a2 * b2;
     }
-    // One step: false when the walk is done (the last point stays in prev).
+    // One step: false when the walk is done (its last point stays in cur).
     bool step() {
         if (region == 1 && !cond1(cur)) {
             region = 2;
@@ -154,7 +156,7 @@ struct Walk {
     bool met2() const { return region == 2 && cur.y >= 1 && col_at(cur.y) == cur.x && steep2(cur.y); }
     // On to the first point with x >= xt and y <= yt; false when the walk ends first.
     bool seek(Big xt, Big yt) {
-        for (int plain = 0;; ++plain) {
+        for (long long plain = 0;; ++plain) {
             if (cur.x >= xt && cur.y <= yt) return true;
             if (region == 1 && !cond1(cur)) {
                 region = 2;
@@ -168,13 +170,13 @@ struct Walk {
                 auto past = [&](Big c) { return c >= xt && row_at(c) <= yt; };
                 Big top = lo;
                 if (jump1_ok(lo)) {
-                    Big a = lo, b = hi;
-                    while (a < b) {
-                        Big m = a + (b - a + 1) / 2;
-                        if (jump1_ok(m)) a = m;
-                        else b = m - 1;
+                    Big u = lo, v = hi;
+                    while (u < v) {
+                        Big m = u + (v - u + 1) / 2;
+                        if (jump1_ok(m)) u = m;
+                        else v = m - 1;
                     }
-                    top = a;
+                    top = u;
                     Big c = top;
                     if (past(top)) {
                         Big u = std::max(lo, xt), v = top;
@@ -196,7 +198,7 @@ struct Walk {
                 Big r = std::min<Big>(yt, cur.y - 1);
                 if (col_at(0) < xt) {
                     r = 0;  // no point is: on to the end
-                } else if (col_at(r < 0 ? 0 : r) < xt) {
+                } else if (r >= 0 && col_at(r) < xt) {
                     Big u = 0, v = r;
                     while (u < v) {
                         Big m = u + (v - u + 1) / 2;

@@ -64,7 +64,7 @@ int gv_cgm_bin_cells(long nx, long ny, long local, int packed, GvCgmCells *cells
         if (extra > s.rle_allowance) return 1;
         if (extra > 0) s.rle_allowance -= long(extra);
     }
-    gv_cgm_cells_init(cells, nx, ny, int(bits), per_cell);
+    if (gv_cgm_cells_init(cells, nx, ny, int(bits), per_cell)) return 1;
     auto cell = [&](GvCgmColor *c) -> int {
         if (!direct) return gv_cgm_read_bits(int(bits), &c->r);
         return gv_cgm_read_bits(int(bits), &c->r) || gv_cgm_read_bits(int(bits), &c->g) ||

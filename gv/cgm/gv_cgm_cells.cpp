@@ -2,6 +2,8 @@
 // holds about the bytes it took in the file, not a word per component.
 #include "gv/cgm/gv_cgm_play_state.h"
 
+#include <new>
+
 namespace {
 
 // The bit offset of component m of cell k.
@@ -9,13 +11,18 @@ uint64_t offset(const GvCgmCells &c, size_t k, int m) { return (uint64_t(k) * c.
 
 } // namespace
 
-void gv_cgm_cells_init(GvCgmCells *c, long nx, long ny, int bits, int per_cell)
+int gv_cgm_cells_init(GvCgmCells *c, long nx, long ny, int bits, int per_cell)
 {
     c->nx = nx;
     c->ny = ny;
     c->bits = bits;
     c->per_cell = per_cell;
-    c->data.assign(size_t((uint64_t(nx) * ny * per_cell * bits + 7) / 8), 0);
+    try {
+        c->data.assign(size_t((uint64_t(nx) * ny * per_cell * bits + 7) / 8), 0);
+    } catch (const std::bad_alloc &) {
+        return 1;
+    }
+    return 0;
 }
 
 void gv_cgm_cells_put(GvCgmCells &c, size_t k, const GvCgmColor &v)

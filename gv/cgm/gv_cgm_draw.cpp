@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
 
 #include "gv/gv_canvas.h"
 
@@ -364,7 +366,9 @@ void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgm
     bool rows = kind == 0 || kind == 2 || kind == 4 || kind == 6;
     long iw = rows ? nx : ny, ih = rows ? ny : nx;
     size_t n = size_t(iw) * size_t(ih);
-    std::vector<unsigned char> red(n), green(n), blue(n);
+    std::unique_ptr<unsigned char[]> planes(new (std::nothrow) unsigned char[3 * n]);
+    if (!planes) return;
+    unsigned char *red = planes.get(), *green = red + n, *blue = green + n;
     for (long r = 0; r < ih; r++)
         for (long c = 0; c < iw; c++) {
             long i = 0, j = 0;
@@ -386,7 +390,7 @@ void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgm
             green[k] = (unsigned char)cell.g;
             blue[k] = (unsigned char)cell.b;
         }
-    gv_image_rgb_put_rect(int(iw), int(ih), red.data(), green.data(), blue.data(), std::min(A, C),
+    gv_image_rgb_put_rect(int(iw), int(ih), red, green, blue, std::min(A, C),
                           std::min(B, D), std::abs(C - A) + 1, std::abs(D - B) + 1, 0, int(iw) - 1,
                           0, int(ih) - 1);
 }

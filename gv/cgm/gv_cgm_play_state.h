@@ -22,7 +22,8 @@ struct GvCgmCells {
     int bits = 32, per_cell = 1;
     std::vector<unsigned char> data;
 };
-void gv_cgm_cells_init(GvCgmCells *c, long nx, long ny, int bits, int per_cell);
+// 1 when memory is short.
+int gv_cgm_cells_init(GvCgmCells *c, long nx, long ny, int bits, int per_cell);
 void gv_cgm_cells_put(GvCgmCells &c, size_t k, const GvCgmColor &v);
 GvCgmColor gv_cgm_cells_get(const GvCgmCells &c, size_t k);
 

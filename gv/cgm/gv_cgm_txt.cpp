@@ -219,7 +219,7 @@ int gv_cgm_txt_cells(GvCgmIn &in, long nx, long ny, GvCgmCells *cells)
     int per_cell = gv_cgm_st().colr_mode == 1 ? 3 : 1;
     int64_t least = int64_t(n) * per_cell * 2 - 1;
     if (least > gv_cgm_st().file_size - std::ftell(f())) return 1;
-    gv_cgm_cells_init(cells, nx, ny, 32, per_cell);
+    if (gv_cgm_cells_init(cells, nx, ny, 32, per_cell)) return 1;
     t.paren();
     for (long row = 0, k = 0; row < ny; row++) {
         for (long i = 0; i < nx; i++, k++) {
