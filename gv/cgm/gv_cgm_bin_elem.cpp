@@ -41,8 +41,9 @@ int gv_cgm_bin_scale_factor(double *factor)
 int gv_cgm_bin_colr_table_more() { return gv_cgm_bin_left() >= size_t(3 * (gv_cgm_st().colr_prec + 1)); }
 
 // Cells at a local precision: 1, 2, 4 packed bits or 8, 16, 24, 32 bits; 0 the file's own.
-// Any other precision fails the element.
-int gv_cgm_bin_cells(long nx, long ny, long local, int packed, GvCgmCells *cells)
+// Any other precision fails the element. Each row starts on a byte; a cell array's rows are
+// 16-bit aligned too (aligned), a pattern table's follow each other.
+int gv_cgm_bin_cells(long nx, long ny, long local, int packed, bool aligned, GvCgmCells *cells)
 {
     GvCgmPlayState &s = gv_cgm_st();
     long n = gv_cgm_cell_count(nx, ny);
@@ -88,7 +89,7 @@ int gv_cgm_bin_cells(long nx, long ny, long local, int packed, GvCgmCells *cells
                 for (; count > 0 && i < nx; count--) gv_cgm_cells_put(*cells, out + size_t(i++), c);
             }
         }
-        if (row + 1 < ny && (s.pos - row_start) % 2 && gv_cgm_bin_left()) s.pos++;
+        if (aligned && row + 1 < ny && (s.pos - row_start) % 2 && gv_cgm_bin_left()) s.pos++;
         gv_cgm_progress();
     }
     return 0;

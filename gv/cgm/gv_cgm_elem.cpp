@@ -315,7 +315,7 @@ int h_cellarray(GvCgmIn &in)
     GvCgmCells cells;
     if (in.binary()) {
         int mode;
-        if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, &cells)) return 1;
+        if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, true, &cells)) return 1;
     } else if (gv_cgm_txt_cells(in, nx, ny, &cells) || in.end()) {
         return 1;
     }
@@ -458,7 +458,7 @@ int h_pattable(GvCgmIn &in)
     long index, nx, ny, local;
     if (in.index(&index) || in.integer(&nx) || in.integer(&ny) || in.integer(&local)) return 1;
     GvCgmPattern pat{int(index), {}, ++gv_cgm_st().pattern_serial};
-    if (in.binary() ? gv_cgm_bin_cells(nx, ny, local, 1, &pat.cells)
+    if (in.binary() ? gv_cgm_bin_cells(nx, ny, local, 1, false, &pat.cells)
                     : gv_cgm_txt_cells(in, nx, ny, &pat.cells) || in.end())
         return 1;
     std::vector<GvCgmPattern> &t = gv_cgm_st().patterns;

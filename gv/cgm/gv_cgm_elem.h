@@ -41,7 +41,7 @@ int gv_cgm_bin_precision(GvCgmIn &in, int *code);
 int gv_cgm_bin_real_precision(GvCgmIn &in, int *code);
 int gv_cgm_bin_defaults(GvCgmIn &in);
 int gv_cgm_bin_scale_factor(double *factor);
-int gv_cgm_bin_cells(long nx, long ny, long local, int packed, GvCgmCells *cells);
+int gv_cgm_bin_cells(long nx, long ny, long local, int packed, bool aligned, GvCgmCells *cells);
 int gv_cgm_bin_colr_table_more();
 int gv_cgm_bin_gdp(GvCgmIn &in);
 

@@ -57,6 +57,17 @@ std::string pattables(int k)
     return picture(b.bytes);
 }
 
+// A 1 x 16 table of 1-bit cells in colour 0 (white) with the given data bytes, then the same
+// rectangle filled with it: a row takes a byte, so 16 bytes hold it; without its table the
+// rectangle is filled solid.
+std::string one_column_table(int bytes)
+{
+    B b;
+    b.elem(5, 32, B::s16(1) + i32(1) + i32(16) + i32(1) + std::string(size_t(bytes), '\0'));
+    b.elem(5, 22, B::s16(2)).elem(5, 25, B::s16(1)).elem(4, 11, B::pts({0, 0, 640, 240}));
+    return picture(b.bytes);
+}
+
 // A 640 x 480 run-length cell array of one run a row, in colour index 1: 128 cells a byte.
 std::string rle_rows()
 {
@@ -88,12 +99,14 @@ TEST(CgmPlayBounds, ClaimsPlayInBoundedTimeAndMemory)
         {"bin_pattable_claim.cgm", corpus("bin_pattable_claim.cgm"), 0, 1, 16 << 10},
         {"bin_cellarray_rle_claim.cgm", corpus("bin_cellarray_rle_claim.cgm"), 0, 1, 16 << 10},
         {"bin_cellarray_rle_claims_20.cgm", corpus("bin_cellarray_rle_claims_20.cgm"), 0, 1, 16 << 10},
+        {"16 rows in 16 bytes", one_column_table(16), 0, 1, 16 << 10},
+        {"16 rows in 15 bytes", one_column_table(15), 640 * 241, 1, 16 << 10},
         // Run-length rows of 128 cells a byte play from the allowance.
         {"rle rows", rle_rows(), all, 1, 16 << 10},
         // Tables of 2 MB in the file each (338 MB and 928 MB) are kept in about that: cells 0x5A
         // ink 4 of every 8 columns of the rectangle's 641 x 241 pixels.
-        {"1 pattern table", pattables(1), 320 * 241, 60, 32 << 10},
-        {"4 pattern tables", pattables(4), 320 * 241, 60, 32 << 10},
+        {"1 pattern table", pattables(1), 320 * 241, 60, 48 << 10},
+        {"4 pattern tables", pattables(4), 320 * 241, 60, 48 << 10},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
