@@ -153,7 +153,9 @@ struct Walk {
         if (r == 0) region = 0;
     }
     bool met1() const { return region == 1 && cur.x >= 1 && cur.y >= 1 && row_at(cur.x) == cur.y; }
-    bool met2() const { return region == 2 && cur.y >= 1 && col_at(cur.y) == cur.x && steep2(cur.y); }
+    bool met2() const {
+        return region == 2 && cur.y >= 1 && col_at(cur.y) == cur.x && steep2(cur.y);
+    }
     // On to the first point with x >= xt and y <= yt; false when the walk ends first.
     bool seek(Big xt, Big yt) {
         for (long long plain = 0;; ++plain) {

@@ -7,7 +7,10 @@
 namespace {
 
 // The bit offset of component m of cell k.
-uint64_t offset(const GvCgmCells &c, size_t k, int m) { return (uint64_t(k) * c.per_cell + m) * c.bits; }
+uint64_t offset(const GvCgmCells &c, size_t k, int m)
+{
+    return (uint64_t(k) * c.per_cell + m) * c.bits;
+}
 
 } // namespace
 

@@ -315,7 +315,8 @@ int h_cellarray(GvCgmIn &in)
     GvCgmCells cells;
     if (in.binary()) {
         int mode;
-        if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, true, &cells)) return 1;
+        if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, true, &cells))
+            return 1;
     } else if (gv_cgm_txt_cells(in, nx, ny, &cells) || in.end()) {
         return 1;
     }

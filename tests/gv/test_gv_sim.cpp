@@ -249,11 +249,13 @@ TEST(GvSimArc, WindowsOfLargeShapesMatchTheWholeShape) {
                 double t = step * 2 * 3.14159265358979 / 96;
                 int ox = step == 96 ? N / 2 - W / 2 : int(N / 2 + k.w / 2 * std::cos(t)) - W / 2;
                 int oy = step == 96 ? N / 2 - H / 2 : int(N / 2 + k.h / 2 * std::sin(t)) - H / 2;
-                SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.h) + (sector ? " sector " : " arc ") +
-                             std::to_string(ox) + "," + std::to_string(oy));
+                SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.h) +
+                             (sector ? " sector " : " arc ") + std::to_string(ox) + "," +
+                             std::to_string(oy));
                 gv_canvas_activate(window.canvas);
                 window.clear();
-                (sector ? gv_sector_fill : gv_arc_draw)(N / 2 - ox, N / 2 - oy, k.w, k.h, k.a1, k.a2);
+                (sector ? gv_sector_fill : gv_arc_draw)(N / 2 - ox, N / 2 - oy, k.w, k.h, k.a1,
+                                                        k.a2);
                 int differ = 0;
                 for (int y = 0; y < H; ++y)
                     for (int x = 0; x < W; ++x)

@@ -455,7 +455,8 @@ TEST_F(Play, BinaryPatternRowsAreNotAligned)
     const GvColor *got = gv_pattern_get(&w, &h);
     ASSERT_NE(got, nullptr);
     ASSERT_EQ(w * h, 6);
-    for (int k = 0; k < 6; k++) EXPECT_EQ(got[k], gv_color_encode(10 * k, 10 * k + 1, 10 * k + 2)) << k;
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(got[k], gv_color_encode(10 * k, 10 * k + 1, 10 * k + 2)) << k;
 }
 
 // A clear-text cell list claims no more cells than the rest of the file could hold: the claim

@@ -93,12 +93,14 @@ TEST(CgmPlayBounds, ClaimsPlayInBoundedTimeAndMemory)
         // A circle marker of 1e9 pixels fills the canvas (6 s a point; 100 points 1,223 s).
         {"bin_marker_circle_huge.cgm", corpus("bin_marker_circle_huge.cgm"), all, 1, 16 << 10},
         {"txt_marker_circle_huge.cgm", corpus("txt_marker_circle_huge.cgm"), all, 1, 16 << 10},
-        {"bin_marker_circle_huge_100.cgm", corpus("bin_marker_circle_huge_100.cgm"), all, 1, 16 << 10},
+        {"bin_marker_circle_huge_100.cgm", corpus("bin_marker_circle_huge_100.cgm"), all, 1,
+         16 << 10},
         // A packed table of 2^24 rows in two bytes (201 MB), a run-length array of 2^24 cells in
         // one run (245 MB, 0.6 s), twenty of them (6.4 s): refused, nothing drawn.
         {"bin_pattable_claim.cgm", corpus("bin_pattable_claim.cgm"), 0, 1, 16 << 10},
         {"bin_cellarray_rle_claim.cgm", corpus("bin_cellarray_rle_claim.cgm"), 0, 1, 16 << 10},
-        {"bin_cellarray_rle_claims_20.cgm", corpus("bin_cellarray_rle_claims_20.cgm"), 0, 1, 16 << 10},
+        {"bin_cellarray_rle_claims_20.cgm", corpus("bin_cellarray_rle_claims_20.cgm"), 0, 1,
+         16 << 10},
         {"16 rows in 16 bytes", one_column_table(16), 0, 1, 16 << 10},
         {"16 rows in 15 bytes", one_column_table(15), 640 * 241, 1, 16 << 10},
         // Run-length rows of 128 cells a byte play from the allowance.
