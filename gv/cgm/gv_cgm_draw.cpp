@@ -38,15 +38,19 @@ double y_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_y * gv_cgm_s
 // The pattern's cells as packed colours to the canvas. Tiles are anchored to the device, so
 // a table wider or taller than the device shows only its first columns and the rows nearest
 // the device's row 0 (its first rows, or its last where the device's y grows downward): only
-// those are converted and handed over. A fill with the pattern the canvas already holds,
+// those are converted and handed over, except to a metafile being written, which keeps the
+// whole table for wherever it is played. A fill with the pattern the canvas already holds,
 // converted by the same colours, sets nothing.
 void pattern_apply(const GvCgmPattern &p)
 {
     GvCgmPlayState &s = gv_cgm_st();
     const GvCanvasRec *rec = gv_canvas_active_rec();
-    long w = std::min<long>(p.cells.nx, std::max(rec->width, 1));
-    long h = std::min<long>(p.cells.ny, std::max(rec->height, 1));
-    long first = rec->invert_y ? p.cells.ny - h : 0;
+    long w = p.cells.nx, h = p.cells.ny, first = 0;
+    if (gv_canvas_context_get(gv_canvas_active_get()) != gv_cgm_driver_get()) {
+        w = std::min<long>(w, std::max(rec->width, 1));
+        h = std::min<long>(h, std::max(rec->height, 1));
+        first = rec->invert_y ? p.cells.ny - h : 0;
+    }
     int held_w, held_h;
     if (gv_pattern_get(&held_w, &held_h) && held_w == w && held_h == h &&
         s.pattern_set_serial == p.serial && s.pattern_set_colors == s.colors_version &&

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -131,7 +132,7 @@ TEST(CgmPlayBounds, ClaimsPlayInBoundedTimeAndMemory)
 // A pattern table larger than the device hands the canvas only the part its tiles show, which
 // fills as the whole table does: on a device whose rows grow upward and one whose rows grow
 // downward. Neighbouring cells differ, so every pixel is drawn on its own. A second fill with
-// it sets no pattern again.
+// it sets no pattern again. A metafile being written keeps the whole table.
 TEST(CgmPlayBounds, PatternLargerThanTheDeviceFillsAsTheWholeTable)
 {
     const int nx = 300, ny = 200, W = 100, H = 80;
@@ -180,6 +181,16 @@ TEST(CgmPlayBounds, PatternLargerThanTheDeviceFillsAsTheWholeTable)
         EXPECT_EQ(rec_pixels(canvas), expected);
         gv_canvas_kill(canvas);
     }
+    CgmTempFile out("");
+    std::string data = out.path + " 100x80 1 -t";
+    GvCanvasHandle writer = gv_canvas_create(gv_cgm_driver_get(), const_cast<char *>(data.c_str()));
+    ASSERT_NE(writer, nullptr);
+    gv_canvas_activate(writer);
+    EXPECT_EQ(gv_cgm_play(file.path.c_str(), 0, W - 1, 0, H - 1), 0);
+    gv_canvas_kill(writer);
+    std::ifstream in(out.path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("PAT_TABLE 1 300 200"), std::string::npos) << text.substr(0, 400);
 }
 
 } // namespace
