@@ -41,8 +41,9 @@ int gv_cgm_bin_scale_factor(double *factor)
 int gv_cgm_bin_colr_table_more() { return gv_cgm_bin_left() >= size_t(3 * (gv_cgm_st().colr_prec + 1)); }
 
 // Cells at a local precision: 1, 2, 4 packed bits or 8, 16, 24, 32 bits; 0 the file's own.
-// Any other precision fails the element.
-int gv_cgm_bin_cells(long nx, long ny, long local, int packed, std::vector<GvCgmColor> *cells)
+// Any other precision fails the element. Each row starts on a byte; a cell array's rows are
+// 16-bit aligned too (aligned), a pattern table's follow each other.
+int gv_cgm_bin_cells(long nx, long ny, long local, int packed, bool aligned, GvCgmCells *cells)
 {
     GvCgmPlayState &s = gv_cgm_st();
     long n = gv_cgm_cell_count(nx, ny);
@@ -52,11 +53,19 @@ int gv_cgm_bin_cells(long nx, long ny, long local, int packed, std::vector<GvCgm
     if (bits != 1 && bits != 2 && bits != 4 && !bytes_of(bits)) return 1;
     if (direct && bits < 8) return 1;
     int per_cell = direct ? 3 : 1;
-    // Even a run-length list needs at least a count and a colour for each run: a claimed size
-    // the element's bytes cannot hold fails before anything is allocated.
-    if (packed && int64_t(n) * per_cell * bits > int64_t(gv_cgm_bin_left()) * 8 + 8 * ny) return 1;
-    if (!packed && ny > int64_t(gv_cgm_bin_left())) return 1;
-    cells->assign(size_t(n), GvCgmColor{0, 0, 0});
+    // A claimed size the element's bytes cannot hold fails before anything is allocated:
+    // packed rows start on a byte each; a run-length row holds a count and a colour at least,
+    // and its cells past what the bytes pay for come out of the play's allowance.
+    int64_t left = int64_t(gv_cgm_bin_left()), cell_bytes = (int64_t(per_cell) * bits + 7) / 8;
+    if (packed) {
+        if ((int64_t(nx) * per_cell * bits + 7) / 8 * ny > left) return 1;
+    } else {
+        if ((s.int_prec + 1 + cell_bytes) * ny > left) return 1;
+        int64_t extra = int64_t(n) - GV_CGM_RLE_CELLS_PER_BYTE * left;
+        if (extra > s.rle_allowance) return 1;
+        if (extra > 0) s.rle_allowance -= long(extra);
+    }
+    if (gv_cgm_cells_init(cells, nx, ny, int(bits), per_cell)) return 1;
     auto cell = [&](GvCgmColor *c) -> int {
         if (!direct) return gv_cgm_read_bits(int(bits), &c->r);
         return gv_cgm_read_bits(int(bits), &c->r) || gv_cgm_read_bits(int(bits), &c->g) ||
@@ -64,21 +73,23 @@ int gv_cgm_bin_cells(long nx, long ny, long local, int packed, std::vector<GvCgm
     };
     for (long row = 0; row < ny; row++) {
         s.bit_pos = 0;
-        size_t row_start = s.pos;
-        GvCgmColor *out = cells->data() + row * nx;
+        size_t row_start = s.pos, out = size_t(row * nx);
         if (packed) {
-            for (long i = 0; i < nx; i++)
-                if (cell(&out[i])) return 1;
+            for (long i = 0; i < nx; i++) {
+                GvCgmColor c{0, 0, 0};
+                if (cell(&c)) return 1;
+                gv_cgm_cells_put(*cells, out + size_t(i), c);
+            }
         } else {
             for (long i = 0; i < nx;) {
                 long count;
-                GvCgmColor c;
+                GvCgmColor c{0, 0, 0};
                 if (GvCgmBinIn().integer(&count) || cell(&c)) return 1;
                 s.bit_pos = 0;
-                for (; count > 0 && i < nx; count--) out[i++] = c;
+                for (; count > 0 && i < nx; count--) gv_cgm_cells_put(*cells, out + size_t(i++), c);
             }
         }
-        if (row + 1 < ny && (s.pos - row_start) % 2 && gv_cgm_bin_left()) s.pos++;
+        if (aligned && row + 1 < ny && (s.pos - row_start) % 2 && gv_cgm_bin_left()) s.pos++;
         gv_cgm_progress();
     }
     return 0;

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <new>
+
+#include "gv/gv_canvas.h"
 
 namespace {
 
@@ -30,6 +34,42 @@ void vertices(const std::vector<GvCgmPoint> &p, int mode)
 // real size. Either way the fitted corner (X1, Y1) sits at the target's corner.
 double x_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_x * gv_cgm_st().scale_factor : gv_cgm_st().fit.sx; }
 double y_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_y * gv_cgm_st().scale_factor : gv_cgm_st().fit.sy; }
+
+// The pattern's cells as packed colours to the canvas. Tiles are anchored to the device, so
+// a table wider or taller than the device shows only its first columns and the rows nearest
+// the device's row 0 (its first rows, or its last where the device's y grows downward): only
+// those are converted and handed over, except to a metafile being written, which keeps the
+// whole table for wherever it is played. A fill with the pattern the canvas already holds,
+// converted by the same colours, sets nothing.
+void pattern_apply(const GvCgmPattern &p)
+{
+    GvCgmPlayState &s = gv_cgm_st();
+    const GvCanvasRec *rec = gv_canvas_active_rec();
+    long w = p.cells.nx, h = p.cells.ny, first = 0;
+    if (gv_canvas_context_get(gv_canvas_active_get()) != gv_cgm_driver_get()) {
+        w = std::min<long>(w, std::max(rec->width, 1));
+        h = std::min<long>(h, std::max(rec->height, 1));
+        first = rec->invert_y ? p.cells.ny - h : 0;
+    }
+    int held_w, held_h;
+    if (gv_pattern_get(&held_w, &held_h) && held_w == w && held_h == h &&
+        s.pattern_set_serial == p.serial && s.pattern_set_colors == s.colors_version &&
+        s.pattern_set_mode == s.colr_mode && s.pattern_set_ext.r == s.ext_max.r &&
+        s.pattern_set_ext.g == s.ext_max.g && s.pattern_set_ext.b == s.ext_max.b) {
+        gv_fill_style_set(GV_FILL_PATTERN);
+        return;
+    }
+    std::vector<GvColor> packed(size_t(w * h));
+    for (long r = 0; r < h; r++)
+        for (long c = 0; c < w; c++)
+            packed[size_t(r * w + c)] =
+                gv_cgm_color_map(gv_cgm_cells_get(p.cells, size_t((first + r) * p.cells.nx + c)));
+    gv_pattern_set(int(w), int(h), packed.data());
+    s.pattern_set_serial = p.serial;
+    s.pattern_set_colors = s.colors_version;
+    s.pattern_set_mode = s.colr_mode;
+    s.pattern_set_ext = s.ext_max;
+}
 
 } // namespace
 
@@ -155,9 +195,7 @@ int gv_cgm_fill_apply()
     case 2:
         for (const GvCgmPattern &p : s.patterns)
             if (p.index == s.pat_index) {
-                std::vector<GvColor> packed;
-                for (const GvCgmColor &c : p.cells) packed.push_back(gv_cgm_color_map(c));
-                gv_pattern_set(p.nx, p.ny, packed.data());
+                pattern_apply(p);
                 return GV_POLY_FILL;
             }
         // Without its pattern the interior is drawn solid.
@@ -307,8 +345,10 @@ void gv_cgm_play_rect(const GvCgmPoint &a, const GvCgmPoint &b)
 }
 
 void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgmPoint &R,
-                           long nx, long ny, const std::vector<GvCgmColor> &cells)
+                           const GvCgmCells &cells)
 {
+    long nx = cells.nx, ny = cells.ny;
+    bool indexed = gv_cgm_st().colr_mode == 0;
     GvCgmPoint box[2] = {P, Q};
     if (gv_cgm_points_culled(box, 2)) return;
     int A = gv_cgm_x_map(P.x), B = gv_cgm_y_map(P.y), C = gv_cgm_x_map(Q.x), D = gv_cgm_y_map(Q.y);
@@ -330,7 +370,9 @@ void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgm
     bool rows = kind == 0 || kind == 2 || kind == 4 || kind == 6;
     long iw = rows ? nx : ny, ih = rows ? ny : nx;
     size_t n = size_t(iw) * size_t(ih);
-    std::vector<unsigned char> red(n), green(n), blue(n);
+    std::unique_ptr<unsigned char[]> planes(new (std::nothrow) unsigned char[3 * n]);
+    if (!planes) return;
+    unsigned char *red = planes.get(), *green = red + n, *blue = green + n;
     for (long r = 0; r < ih; r++)
         for (long c = 0; c < iw; c++) {
             long i = 0, j = 0;
@@ -344,13 +386,15 @@ void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgm
             case 6: i = ny - 1 - r, j = nx - 1 - c; break;
             default: i = ny - 1 - c, j = r; break;
             }
-            const GvCgmColor &cell = cells[size_t(i * nx + j)];
+            // An index stands for its colour table entry's components.
+            GvCgmColor cell = gv_cgm_cells_get(cells, size_t(i * nx + j));
+            if (indexed) cell = gv_cgm_color_entry(long(cell.r));
             size_t k = size_t(r * iw + c);
             red[k] = (unsigned char)cell.r;
             green[k] = (unsigned char)cell.g;
             blue[k] = (unsigned char)cell.b;
         }
-    gv_image_rgb_put_rect(int(iw), int(ih), red.data(), green.data(), blue.data(), std::min(A, C),
+    gv_image_rgb_put_rect(int(iw), int(ih), red, green, blue, std::min(A, C),
                           std::min(B, D), std::abs(C - A) + 1, std::abs(D - B) + 1, 0, int(iw) - 1,
                           0, int(ih) - 1);
 }

@@ -45,7 +45,7 @@ void gv_cgm_play_incrpolygon(const std::vector<GvCgmPoint> &p);
 void gv_cgm_play_polygonset(const std::vector<GvCgmPoint> &p, const std::vector<int> &flags);
 void gv_cgm_play_rect(const GvCgmPoint &a, const GvCgmPoint &b);
 void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgmPoint &R,
-                           long nx, long ny, const std::vector<GvCgmColor> &cells);
+                           const GvCgmCells &cells);
 
 // Circles, arcs and ellipses (gv_cgm_draw_arc.cpp); closure 0 pie, 1 chord as in the file.
 void gv_cgm_play_circle(const GvCgmPoint &c, double r);

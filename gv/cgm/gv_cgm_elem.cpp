@@ -305,13 +305,6 @@ int h_restrtext(GvCgmIn &in)
     return text_tail(in, p);
 }
 
-int cells_index_replace(std::vector<GvCgmColor> &cells)
-{
-    if (gv_cgm_st().colr_mode == 0)
-        for (GvCgmColor &c : cells) c = gv_cgm_color_entry(long(c.r));
-    return 0;
-}
-
 int h_cellarray(GvCgmIn &in)
 {
     GvCgmPoint P, Q, R;
@@ -319,15 +312,15 @@ int h_cellarray(GvCgmIn &in)
     if (in.point(&P) || in.point(&Q) || in.point(&R) || in.integer(&nx) || in.integer(&ny) ||
         in.integer(&local))
         return 1;
-    std::vector<GvCgmColor> cells;
+    GvCgmCells cells;
     if (in.binary()) {
         int mode;
-        if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, &cells)) return 1;
+        if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, true, &cells))
+            return 1;
     } else if (gv_cgm_txt_cells(in, nx, ny, &cells) || in.end()) {
         return 1;
     }
-    cells_index_replace(cells);
-    gv_cgm_play_cellarray(P, Q, R, nx, ny, cells);
+    gv_cgm_play_cellarray(P, Q, R, cells);
     return 0;
 }
 
@@ -465,8 +458,8 @@ int h_pattable(GvCgmIn &in)
 {
     long index, nx, ny, local;
     if (in.index(&index) || in.integer(&nx) || in.integer(&ny) || in.integer(&local)) return 1;
-    GvCgmPattern pat{int(index), int(nx), int(ny), {}};
-    if (in.binary() ? gv_cgm_bin_cells(nx, ny, local, 1, &pat.cells)
+    GvCgmPattern pat{int(index), {}, ++gv_cgm_st().pattern_serial};
+    if (in.binary() ? gv_cgm_bin_cells(nx, ny, local, 1, false, &pat.cells)
                     : gv_cgm_txt_cells(in, nx, ny, &pat.cells) || in.end())
         return 1;
     std::vector<GvCgmPattern> &t = gv_cgm_st().patterns;
@@ -490,7 +483,7 @@ int h_colrtable(GvCgmIn &in)
     while (in.binary() ? gv_cgm_bin_colr_table_more() : in.more()) {
         GvCgmColor c;
         if (in.rgb(&c)) return 1;
-        if (at < s.colors.size()) s.colors[at++] = c;
+        if (at < s.colors.size()) s.colors[at++] = c, s.colors_version++;
     }
     return in.end();
 }

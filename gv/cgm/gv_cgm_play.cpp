@@ -19,6 +19,7 @@ void gv_cgm_colors_reset(long max)
     s.max_colr_index = max;
     s.colors.assign(size_t(max) + 1, GvCgmColor{0, 0, 0});
     s.colors[0] = {255, 255, 255};
+    s.colors_version++;
 }
 
 int gv_cgm_binary_detect(const char *file)

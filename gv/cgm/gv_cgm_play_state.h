@@ -15,9 +15,22 @@ struct GvCgmColor {
     uint32_t r, g, b;
 };
 
+// Cells as read: nx x ny cells of per_cell components (1 indexed, 3 direct) of `bits` bits
+// each (1, 2, 4, 8, 16, 24 or 32; clear text 32), packed row by row without padding.
+struct GvCgmCells {
+    long nx = 0, ny = 0;
+    int bits = 32, per_cell = 1;
+    std::vector<unsigned char> data;
+};
+// 1 when memory is short.
+int gv_cgm_cells_init(GvCgmCells *c, long nx, long ny, int bits, int per_cell);
+void gv_cgm_cells_put(GvCgmCells &c, size_t k, const GvCgmColor &v);
+GvCgmColor gv_cgm_cells_get(const GvCgmCells &c, size_t k);
+
 struct GvCgmPattern {
-    int index, nx, ny;
-    std::vector<GvCgmColor> cells;
+    int index;
+    GvCgmCells cells;
+    long serial; // the table entry's number in the play, to know the pattern set on the canvas
 };
 
 struct GvCgmPoint {
@@ -27,6 +40,12 @@ struct GvCgmPoint {
 // Largest colour table and cell counts a metafile may ask for: beyond them the element fails.
 constexpr long GV_CGM_MAX_COLORS = 65536;
 constexpr long GV_CGM_MAX_CELLS = 1L << 24;
+// Run-length cells cost a count and a colour per run, so a few bytes can claim the largest
+// array: past GV_CGM_RLE_CELLS_PER_BYTE cells for each byte of its element, a run-length cell
+// array draws on the play's allowance of GV_CGM_RLE_ALLOWANCE cells, and fails when that is
+// spent. One large array plays; a file of claims costs time in proportion to its size.
+constexpr long GV_CGM_RLE_CELLS_PER_BYTE = 32;
+constexpr long GV_CGM_RLE_ALLOWANCE = 1L << 22;
 constexpr long GV_CGM_MAX_SAMPLES = 1L << 20;
 
 struct GvCgmTrace {
@@ -111,6 +130,15 @@ struct GvCgmPlayState {
     GvCgmColor fill_colr{1, 0, 0};
     int hatch_index = 1, pat_index = 1;
     std::vector<GvCgmPattern> patterns;
+    long pattern_serial = 0;  // table entries read so far
+    // The pattern last handed to the canvas: the entry's serial, and the colour table's version,
+    // colour mode and extent it was converted with (-1 none); a fill with the same one while
+    // the canvas still holds it sets nothing again.
+    long pattern_set_serial = -1, pattern_set_colors = -1;
+    int pattern_set_mode = -1;
+    GvCgmColor pattern_set_ext{0, 0, 0};
+    long colors_version = 0;  // bumped on every change of the colour table or its mapping
+    long rle_allowance = GV_CGM_RLE_ALLOWANCE;
     int edge_type = 1;
     double edge_width = 1;
     GvCgmColor edge_colr{1, 0, 0};

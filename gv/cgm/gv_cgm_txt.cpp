@@ -208,20 +208,25 @@ int gv_cgm_txt_pass(GvCgmIn &in)
     return pass_over();
 }
 
-int gv_cgm_txt_cells(GvCgmIn &in, long nx, long ny, std::vector<GvCgmColor> *cells)
+int gv_cgm_txt_cells(GvCgmIn &in, long nx, long ny, GvCgmCells *cells)
 {
     GvCgmTxtIn &t = static_cast<GvCgmTxtIn &>(in);
     long n = gv_cgm_cell_count(nx, ny);
     if (!n) return 1;
     // Each component takes a digit and a separator at least: a claim the rest of the file
     // cannot hold fails before anything is allocated.
-    int64_t least = int64_t(n) * (gv_cgm_st().colr_mode == 1 ? 3 : 1) * 2 - 1;
+    // The cells are kept in 32 bits a component, at most twice what the text took.
+    int per_cell = gv_cgm_st().colr_mode == 1 ? 3 : 1;
+    int64_t least = int64_t(n) * per_cell * 2 - 1;
     if (least > gv_cgm_st().file_size - std::ftell(f())) return 1;
-    cells->assign(size_t(n), GvCgmColor{0, 0, 0});
+    if (gv_cgm_cells_init(cells, nx, ny, 32, per_cell)) return 1;
     t.paren();
     for (long row = 0, k = 0; row < ny; row++) {
-        for (long i = 0; i < nx; i++, k++)
-            if (in.colr(&(*cells)[size_t(k)])) return 1;
+        for (long i = 0; i < nx; i++, k++) {
+            GvCgmColor c;
+            if (in.colr(&c)) return 1;
+            gv_cgm_cells_put(*cells, size_t(k), c);
+        }
         gv_cgm_progress();
     }
     return t.paren();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -189,7 +190,9 @@ TEST(GvSimArc, QuadrantsAndDegenerateEllipses) {
 }
 
 // An arc or sector whose box leaves the int range is not drawn (its points would wrap); one
-// that ends just inside is, within its box.
+// that ends just inside stays within its box. An arc plots only the outline points that reach
+// the device (and their mirror images): far off it nothing, and one of the widest boxes a few
+// per device pixel.
 TEST(GvSimArc, BoxesBeyondTheIntRangeAreNotDrawn) {
     RecConfig config;
     GvCanvasHandle canvas = rec_canvas_make(config);
@@ -199,8 +202,8 @@ TEST(GvSimArc, BoxesBeyondTheIntRangeAreNotDrawn) {
         int xc, yc, w, h;
         bool drawn;
     } cases[] = {{INT_MAX - 5, 50, 200, 200, false}, {50, INT_MIN + 5, 200, 200, false},
-                 {INT_MIN + 99, 50, 200, 200, false}, {INT_MAX - 100, 50, 200, 200, true},
-                 {50, INT_MIN + 100, 200, 200, true}};
+                 {INT_MIN + 99, 50, 200, 200, false}, {INT_MAX - 100, 50, 200, 200, false},
+                 {50, INT_MIN + 100, 200, 200, false}, {50, 50, INT_MAX - 1, 60, true}};
     for (const auto &k : cases)
         for (bool sector : {false, true}) {
             SCOPED_TRACE(std::to_string(k.xc) + " " + std::to_string(k.yc) + (sector ? " sector" : " arc"));
@@ -214,13 +217,52 @@ TEST(GvSimArc, BoxesBeyondTheIntRangeAreNotDrawn) {
                 EXPECT_LE(std::llabs(x - k.xc), k.w / 2);
                 EXPECT_LE(std::llabs(y - k.yc), k.h / 2);
             }
-            if (!k.drawn) {
+            if (sector) {
+                EXPECT_EQ(drawn > 0, k.drawn || k.xc == INT_MAX - 100);
+            } else if (!k.drawn) {
                 EXPECT_EQ(drawn, 0);
-            } else if (!sector) {
+            } else {
                 EXPECT_GT(drawn, 0);
+                EXPECT_LT(drawn, 4 * (config.width + config.height));
             }
         }
     gv_canvas_kill(canvas);
+}
+
+// Only the part of an outline that can reach the device is walked: a small canvas showing a
+// window of a large arc or sector gets the pixels the whole shape draws there, for windows
+// all around the outline (the top, the sides and the turn between) and at the centre.
+TEST(GvSimArc, WindowsOfLargeShapesMatchTheWholeShape) {
+    const int N = 1101, W = 64, H = 48;
+    RgbCanvas whole(N, N), window(W, H);
+    const struct {
+        int w, h;
+        double a1, a2;
+    } shapes[] = {{1000, 1000, 0, 360}, {1001, 401, 30, 300}, {401, 1001, 200, 100},
+                  {1000, 998, 0, 360},  {1000, 641, 0, 360}, {777, 1000, 0, 360}};
+    for (const auto &k : shapes)
+        for (bool sector : {false, true}) {
+            gv_canvas_activate(whole.canvas);
+            whole.clear();
+            (sector ? gv_sector_fill : gv_arc_draw)(N / 2, N / 2, k.w, k.h, k.a1, k.a2);
+            for (int step = 0; step <= 96; ++step) {
+                double t = step * 2 * 3.14159265358979 / 96;
+                int ox = step == 96 ? N / 2 - W / 2 : int(N / 2 + k.w / 2 * std::cos(t)) - W / 2;
+                int oy = step == 96 ? N / 2 - H / 2 : int(N / 2 + k.h / 2 * std::sin(t)) - H / 2;
+                SCOPED_TRACE(std::to_string(k.w) + "x" + std::to_string(k.h) +
+                             (sector ? " sector " : " arc ") + std::to_string(ox) + "," +
+                             std::to_string(oy));
+                gv_canvas_activate(window.canvas);
+                window.clear();
+                (sector ? gv_sector_fill : gv_arc_draw)(N / 2 - ox, N / 2 - oy, k.w, k.h, k.a1,
+                                                        k.a2);
+                int differ = 0;
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        differ += window.at(x, y) != whole.at(ox + x, oy + y);
+                EXPECT_EQ(differ, 0);
+            }
+        }
 }
 
 TEST(GvSimSector, WedgesStayInTheirQuadrants) {

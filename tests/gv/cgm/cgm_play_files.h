@@ -2,6 +2,7 @@
 // clear-text files as written, each saved to a temporary file.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -24,12 +25,20 @@ struct CgmBin {
         size_t n = p.size();
         if (n < 31) {
             bytes += s16(cls << 12 | id << 5 | int(n));
-        } else {
-            bytes += s16(cls << 12 | id << 5 | 31);
-            bytes += s16(int(n));
+            bytes += p;
+            if (n % 2) bytes += '\0';
+            return *this;
         }
-        bytes += p;
-        if (n % 2) bytes += '\0';
+        // Long form: partitions of at most 32766 bytes, each but the last flagged.
+        bytes += s16(cls << 12 | id << 5 | 31);
+        size_t at = 0;
+        do {
+            size_t part = std::min<size_t>(n - at, 32766);
+            bytes += s16(int(part) | (at + part < n ? 0x8000 : 0));
+            bytes += p.substr(at, part);
+            if (part % 2) bytes += '\0';
+            at += part;
+        } while (at < n);
         return *this;
     }
 };

@@ -9,7 +9,10 @@ fuzz_sources="$(ls "$fuzz_root"/gv/cgm/*.cpp) $fuzz_gv_sources"
 fuzz_headers="$fuzz_headers $fuzz_root/gv/cgm/*.h"
 fuzz_seed=1801
 fuzz_runs=20000
-fuzz_limits="-timeout=10 -rss_limit_mb=512 -malloc_limit_mb=256 -max_len=65536"
+# Every committed input plays in well under 0.1 s and allocates a few MB here; a play of 3 s
+# or one allocation of 128 MB is a finding (a huge circle marker walked whole took 20 s, a
+# claimed cell count 201 MB at once).
+fuzz_limits="-timeout=3 -rss_limit_mb=512 -malloc_limit_mb=128 -max_len=65536"
 export ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1
 # The text paths need fonts: the file names the TrueType text looks for, linked to Debian's
 # fonts-liberation as for the tests (tests/gv/CMakeLists.txt).

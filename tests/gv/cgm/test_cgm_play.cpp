@@ -439,6 +439,26 @@ TEST_F(Play, CellArrayClaimsAreBounded)
     EXPECT_FALSE(has(log, "vertices 1 1,1 2,2")); // a clear-text element that fails ends the play
 }
 
+// A binary pattern table's rows follow each other as the writer writes them, without the
+// cell array's 16-bit alignment: rows of 9 bytes give the table its cells.
+TEST_F(Play, BinaryPatternRowsAreNotAligned)
+{
+    std::string cells;
+    for (int k = 0; k < 6; k++) cells += B::u8(10 * k) + B::u8(10 * k + 1) + B::u8(10 * k + 2);
+    B b;
+    b.elem(2, 2, B::s16(1)); // direct colour
+    b.elem(5, 32, B::s16(1) + B::s16(3) + B::s16(2) + B::s16(8) + cells);
+    b.elem(5, 22, B::s16(2)).elem(5, 25, B::s16(1)).elem(4, 11, B::pts({10, 10, 20, 20}));
+    auto log = play(bin_picture(b.bytes));
+    EXPECT_TRUE(has(log, "pattern 3 2")) << rec_log_text();
+    int w = 0, h = 0;
+    const GvColor *got = gv_pattern_get(&w, &h);
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(w * h, 6);
+    for (int k = 0; k < 6; k++)
+        EXPECT_EQ(got[k], gv_color_encode(10 * k, 10 * k + 1, 10 * k + 2)) << k;
+}
+
 // A clear-text cell list claims no more cells than the rest of the file could hold: the claim
 // fails before the cells are allocated, and a list that fits still plays.
 TEST_F(Play, ClearTextCellClaimsAreBoundedByTheFile)
