@@ -28,6 +28,29 @@ constexpr int APP_TRACK_POINTS = 8;   // edge points of a search, corners of the
 constexpr int APP_TRACK_RADIUS = 12;  // of the corner search disc
 constexpr int APP_TRACK_WINDOW = 3;   // of the gradient covariance
 
+// What the corner check (app_track_check.h) measured of a view, and which measure refused it.
+enum AppCheckRefusal : int {
+    APP_CHECK_PASSED = 0,
+    APP_CHECK_SHAPE,     // the inner corners off the outer ones' homography
+    APP_CHECK_BORDER,    // a corner at the image's border, or without gradients
+    APP_CHECK_ROUNDNESS, // a corner on an edge
+    APP_CHECK_FADE,      // a corner that lost its strength
+    APP_CHECK_SIDE_END,  // a side's edge away from its corner
+    APP_CHECK_SIDE_SPREAD, // a side's edge not along a line or a lens's bow
+};
+struct AppSidesFit {
+    double end = 0, bow = 0, spread = 0, width = 0;
+};
+struct AppCornersMeasures {
+    double residual = 0;
+    bool inside = false;
+    double strengths[APP_TRACK_POINTS] = {};
+    double roundness = 0, fade = 0;
+    AppSidesFit sides;
+    double pull = 0; // what the edges' blur allows the corners to have moved, in pixels
+    AppCheckRefusal refusal = APP_CHECK_PASSED;
+};
+
 // The tracker's state for the whole run. Corners 0 to 3 belong to the inner rectangle, 4 to 7
 // to the outer one. The corner image is a copy of the blurred grey image of the last step.
 // While tracking, a frame whose corners fail their check (app_track_check.h) is a miss: it
@@ -48,6 +71,8 @@ struct AppTracker {
     AppCorner trusted[APP_TRACK_POINTS] = {};
     // The check's homography equations, made once for the run so that a frame allocates nothing.
     std::unique_ptr<AppHomographySystem> homography;
+    AppCornersMeasures measures; // of the last check
+
 };
 
 // Frames in a row whose corners fail their check before the target counts as lost: a single

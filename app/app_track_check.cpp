@@ -41,25 +41,40 @@ bool spaced(const AppCorner *c) {
     return true;
 }
 
-// The offset from the side's point (px, py) along its normal (nx, ny) of the strongest
-// gradient across the side within the reach, in sub-pixels (a parabola through the peak and
-// its neighbours). On flat ground every gradient is 0 and the first, farthest, one stands.
-double edge_offset(const VyRaster *image, double px, double py, double nx, double ny, int reach) {
+// Where the strongest gradient across a side lies near the side's point (px, py), along its
+// normal (nx, ny) within the reach: its offset in sub-pixels (a parabola through the peak and
+// its neighbours) and the width of its peak, at half its height, between the places where the
+// gradient falls to half (or turns, or the reach ends). On flat ground every gradient is 0 and
+// the first, farthest, one stands.
+struct EdgeSample {
+    double offset, width;
+};
+EdgeSample edge_sample(const VyRaster *image, double px, double py, double nx, double ny, int reach) {
     double across[2 * APP_TRACK_EDGE_REACH + 1];
     int at = 0;
     for (int o = -reach; o <= reach; ++o) {
         int gx, gy;
         app_sobel_at(image, int(std::lround(px + o * nx)), int(std::lround(py + o * ny)), &gx, &gy);
         double &a = across[o + reach];
-        a = std::fabs(gx * nx + gy * ny);
-        if (a > across[at]) at = o + reach;
+        a = gx * nx + gy * ny;
+        if (std::fabs(a) > std::fabs(across[at])) at = o + reach;
     }
+    const int last = 2 * reach;
+    const double peak = std::fabs(across[at]), sign = across[at] < 0 ? -1 : 1;
     double shift = 0;
-    if (at > 0 && at < 2 * reach) {
-        const double l = across[at - 1], c = across[at], r = across[at + 1], curve = l - 2 * c + r;
+    if (at > 0 && at < last) {
+        const double l = sign * across[at - 1], r = sign * across[at + 1], curve = l - 2 * peak + r;
         if (curve < 0) shift = 0.5 * (l - r) / curve;
     }
-    return at - reach + shift;
+    // The half height's crossing on each side, linear between the samples around it.
+    auto half = [&](int step) {
+        int i = at;
+        while (i + step >= 0 && i + step <= last && sign * across[i + step] > peak / 2) i += step;
+        if (i + step < 0 || i + step > last) return double(i);
+        const double inside = sign * across[i], outside = std::fmax(sign * across[i + step], 0.0);
+        return i + step * (inside - peak / 2) / (inside - outside);
+    };
+    return {at - reach + shift, peak > 0 ? half(1) - half(-1) : 0};
 }
 
 constexpr int SIDE_TERMS = 3;
@@ -142,11 +157,13 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
     constexpr int n = APP_TRACK_SIDE_SAMPLES, m = SIDE_TERMS;
     static const SideRows solve = side_rows();
     AppSidesFit fit;
+    double widths[2 * 4 * n];
+    int count = 0;
     for (int r = 0; r < 2; ++r)
         for (int e = 0; e < 4; ++e) {
             const AppCorner &a = corners[4 * r + e], &b = corners[4 * r + (e + 1) % 4];
             const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-            if (length < 1) return AppSidesFit{HUGE_VAL, HUGE_VAL, HUGE_VAL};
+            if (length < 1) return AppSidesFit{HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL};
             const double nx = -dy / length, ny = dx / length;
             // The same side of the other rectangle is the nearest other edge across this one:
             // the search stays short of half the way to it.
@@ -158,7 +175,9 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
             double o[n], c[m] = {};
             for (int i = 0; i < n; ++i) {
                 const double t = side_sample(i);
-                o[i] = edge_offset(image, a.x + t * dx, a.y + t * dy, nx, ny, reach);
+                const EdgeSample s = edge_sample(image, a.x + t * dx, a.y + t * dy, nx, ny, reach);
+                o[i] = s.offset;
+                widths[count++] = s.width;
                 for (int j = 0; j < m; ++j) c[j] += solve[j][i] * o[i];
             }
             fit.end = std::fmax(fit.end, std::fmax(std::fabs(c[0]), std::fabs(c[1])));
@@ -169,25 +188,62 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
                 fit.spread = std::fmax(fit.spread, std::fabs(o[i] - model));
             }
         }
+    // The median: a few samples on print, a hand or a corner do not make the edges soft.
+    std::nth_element(widths, widths + count / 2, widths + count);
+    fit.width = widths[count / 2];
     return fit;
 }
 
-bool app_sides_fit_pass(const AppSidesFit &fit) {
-    return fit.end <= APP_TRACK_SIDE_END_MAX && fit.bow <= APP_TRACK_SIDE_BOW_MAX &&
-           fit.spread <= APP_TRACK_SIDE_SPREAD_MAX;
+double app_blur_pull(double width) {
+    return APP_TRACK_PULL_RATE * std::clamp(width - APP_TRACK_SHARP_WIDTH, 0.0,
+                                            APP_TRACK_SOFT_WIDTH_MAX - APP_TRACK_SHARP_WIDTH);
+}
+
+void app_corners_measure(AppTracker *tracker, AppCornersMeasures *m) {
+    if (!tracker->homography) tracker->homography = std::make_unique<AppHomographySystem>();
+    m->residual = app_corners_residual(tracker->corners, tracker->homography.get());
+    m->inside = app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths,
+                                     m->strengths, &m->roundness, &m->fade) == 0;
+    m->sides = app_corners_sides(tracker->corner_image, tracker->corners);
+    m->pull = app_blur_pull(m->sides.width);
+    m->refusal = app_corners_judge(*m);
+}
+
+unsigned app_corners_refusals(const AppCornersMeasures &m) {
+    unsigned out = 0;
+    auto refuse = [&out](bool refused, AppCheckRefusal r) {
+        if (refused) out |= 1u << r;
+    };
+    // A lens that bows the sides moves the inner corners off the outer ones' homography too.
+    refuse(!(m.residual <= APP_TRACK_RESIDUAL_MAX + m.pull + APP_TRACK_BOW_SHARE * m.sides.bow),
+           APP_CHECK_SHAPE);
+    refuse(!m.inside, APP_CHECK_BORDER);
+    // A corner at the border has no strengths to judge.
+    refuse(m.inside && m.roundness < APP_TRACK_ROUNDNESS_MIN, APP_CHECK_ROUNDNESS);
+    refuse(m.inside && m.fade < APP_TRACK_FADE_MIN, APP_CHECK_FADE);
+    refuse(!(m.sides.end <= APP_TRACK_SIDE_END_MAX + m.pull), APP_CHECK_SIDE_END);
+    refuse(!(m.sides.spread <= APP_TRACK_SIDE_SPREAD_MAX), APP_CHECK_SIDE_SPREAD);
+    return out;
+}
+
+AppCheckRefusal app_corners_judge(const AppCornersMeasures &m) {
+    const unsigned refusals = app_corners_refusals(m);
+    for (int r = APP_CHECK_SHAPE; r <= APP_CHECK_SIDE_SPREAD; ++r)
+        if (refusals & (1u << r)) return AppCheckRefusal(r);
+    return APP_CHECK_PASSED;
+}
+
+const char *app_check_refusal_name(AppCheckRefusal refusal) {
+    static const char *const names[] = {"passed", "shape", "border", "roundness",
+                                        "fade",   "end",   "spread"};
+    return refusal >= 0 && refusal <= APP_CHECK_SIDE_SPREAD ? names[refusal] : "?";
 }
 
 int app_corners_check(AppTracker *tracker) {
-    if (!tracker->homography) tracker->homography = std::make_unique<AppHomographySystem>();
-    double strengths[APP_TRACK_POINTS], roundness, fade;
-    if (app_corners_residual(tracker->corners, tracker->homography.get()) >
-            APP_TRACK_RESIDUAL_MAX ||
-        app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths, strengths,
-                             &roundness, &fade) != 0 ||
-        roundness < APP_TRACK_ROUNDNESS_MIN || fade < APP_TRACK_FADE_MIN ||
-        !app_sides_fit_pass(app_corners_sides(tracker->corner_image, tracker->corners)))
-        return -1;
-    std::copy(strengths, strengths + APP_TRACK_POINTS, tracker->strengths);
+    AppCornersMeasures &m = tracker->measures;
+    app_corners_measure(tracker, &m);
+    if (m.refusal != APP_CHECK_PASSED) return -1;
+    std::copy(m.strengths, m.strengths + APP_TRACK_POINTS, tracker->strengths);
     return 0;
 }
 

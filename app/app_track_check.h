@@ -43,35 +43,53 @@ int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRAC
 // keeps them ending at their corners; a corner off the ink's corner leaves its side's edge
 // away from it. The worst over the sides: `end`, the fit's offset at a corner (|a|, |b|);
 // `bow`, the bow's height at the middle (|c| / 4); `spread`, the samples' distance from the
-// fit. Every part is infinite for a side of no length.
-struct AppSidesFit {
-    double end = 0, bow = 0, spread = 0;
-};
+// fit; and `width`, the median over the samples of the gradient's width across the edge at
+// half its height (how soft the image is). Every part is infinite for a side of no length.
 AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]);
-bool app_sides_fit_pass(const AppSidesFit &fit);
+
+// How far a blur whose edges are `width` pixels wide (app_corners_sides) may have pulled the
+// refined corners, beyond what it does on a sharp image.
+double app_blur_pull(double width);
+
+// Every measure of the tracker's corners on its corner image, and the first that refuses them.
+void app_corners_measure(AppTracker *tracker, AppCornersMeasures *measures);
+// Every measure whose limit the view does not keep, a bit (1 << AppCheckRefusal) each, and the
+// first of them in the order of AppCheckRefusal.
+unsigned app_corners_refusals(const AppCornersMeasures &measures);
+AppCheckRefusal app_corners_judge(const AppCornersMeasures &measures);
+// "passed", "shape", "border", "roundness", "fade", "end", "spread".
+const char *app_check_refusal_name(AppCheckRefusal refusal);
 
 // Measured on rendered clips at 640 x 480 (clean, noise 3 to 8, optics' blur to 2, motion
 // blur at up to three times the hand-held pace, a frame defocused to 2.5 pixels or smeared
 // over three to six frame times, exposure from 0.4 to 2 times, a sheet with 30% of the light on
 // one side, print on its margin, a cluttered table, a wide lens (barrel distortion k1 -0.2 and
-// -0.3 on the radius over 520 pixels, vignetting to 0.6) with the target at 26 to 30 cm, JPEG
-// frames at quality 40 to 60; jumps between any two frames of a moving clip, a looped clip,
-// the target leaving the view, a hand over a corner or the whole sheet, frames turned,
-// mirrored or of another scene):
-// - corners on the target fit the shape within 4 pixels; a lens moves the inner corners off
-//   the outer ones' homography, to 4.8 pixels at -0.2 and 7.6 at -0.3 and 26 cm (8.9 at 23.5
-//   cm, past the limit); after a loop the corners are 10 pixels or more off it;
+// -0.3 on the radius over 520 pixels, vignetting to 0.6) with the target at 22 to 30 cm, JPEG
+// frames at quality 40 to 80, focus hunting and a lens out of focus rendered in linear light
+// under a tone curve of 2.2 (a Gaussian to 4 pixels, a disc to a radius of 5); jumps between
+// any two frames of a moving clip, a looped clip, the target leaving the view, a hand over a
+// corner or the whole sheet, frames turned, mirrored or of another scene):
+// - a blur pulls the refined corners into the ink and moves the sides' ends and the shape with
+//   them (soft frames kept: end to 10.7, shape to 15.3). The pull is what the soft limits allow for: on clean views the sides' end grows by
+//   0.74 pixels per pixel of edge width under a Gaussian and by 1.25 under a disc (2.5 to 9.3
+//   pixels from sharp to a disc of radius 6), the shape residual by up to 1.2, so both limits
+//   grow by APP_TRACK_PULL_RATE per pixel of width past a sharp image's (3.4 to 3.85; 10.4 at
+//   a Gaussian of 3.5, 11.8 at 4, 8 at a disc of 5), up to APP_TRACK_SOFT_WIDTH_MAX: beyond it
+//   the image is too soft to tell a corner from the ink beside it;
+// - corners on the target fit the shape within 4.8 pixels on sharp frames; a lens moves the
+//   inner corners off the outer ones' homography with the bow it gives the sides (7.6 at a bow
+//   of 8, 9.2 at a bow of 10.5), which the limit allows for by APP_TRACK_BOW_SHARE; after a loop
+//   the corners are 10 pixels or more off it;
 // - their roundness is at least 0.21, 0.17 with motion blur at 1.5 times the pace (0.125 at
-//   twice); corners stuck on an edge after a loop have 0.05 or less;
+//   twice), 0.11 with a disc of 5 held close; corners stuck on an edge after a loop have 0.05 or less;
 // - their fade is at least 0.09 (a defocused frame; 0.15 a frame at 0.4 of the exposure, 0.18
 //   a smeared one); corners on a sheet covered by a hand have 0.002;
-// - their sides end within 3.3 pixels of the corners, through the lens too (the refinement
-//   puts a corner about 3 pixels inside the ink's corner; 5.7 with JPEG frames through the
-//   lens at -0.3 and 23.5 cm), with a bow of up to 8.1 pixels at 26 cm (11.5 at 23.5 cm) and
-//   the samples within 1.1 pixels of the fit; a corner dragged along its edge by a hand over
-//   it leaves its side ending 7.8 pixels from it in the first frame refused (5.5 in the one
-//   before, its corner 5.6 pixels off), a frame of another picture 11 or more with the
-//   samples 11 or more off the fit.
+// - their sides end within 4.4 pixels of the corners on sharp frames (the refinement puts a
+//   corner about 3 pixels inside the ink's corner; 5.7 with JPEG frames through the lens at
+//   -0.3 and 23.5 cm), the samples within 1.1 pixels of the fit (1.8 soft); a corner dragged
+//   along its edge by a hand over it leaves its side ending 7.8 pixels from it in the first
+//   frame refused (5.5 in the one before, its corner 5.6 pixels off), a frame of another
+//   picture 11 or more with the samples 11 or more off the fit.
 constexpr double APP_TRACK_RESIDUAL_MAX = 8.0;
 constexpr double APP_TRACK_ROUNDNESS_MIN = 0.1;
 constexpr double APP_TRACK_FADE_MIN = 0.03;
@@ -79,14 +97,17 @@ constexpr int APP_TRACK_EDGE_REACH = 14;
 constexpr double APP_TRACK_EDGE_GAP_SHARE = 0.45;
 constexpr int APP_TRACK_SIDE_SAMPLES = 7;
 constexpr double APP_TRACK_SIDE_END_MAX = 6;
-constexpr double APP_TRACK_SIDE_BOW_MAX = 12;
 constexpr double APP_TRACK_SIDE_SPREAD_MAX = 3;
+constexpr double APP_TRACK_SHARP_WIDTH = 3.6;
+constexpr double APP_TRACK_SOFT_WIDTH_MAX = 13;
+constexpr double APP_TRACK_PULL_RATE = 1.3;
+constexpr double APP_TRACK_BOW_SHARE = 0.5;
 // Nearer than the refinement's window, two corners measure the same image corner.
 constexpr int APP_TRACK_SPACING_MIN = 2 * APP_TRACK_WINDOW;
 
 // 0 when the tracker's corners, measured on its corner image, are the target (within the
 // limits of the four measures; the fade only against a frame that passed), with its strengths set
-// to this frame's; else -1 with them unchanged.
+// to this frame's; else -1 with them unchanged. The measures stay in the tracker.
 int app_corners_check(AppTracker *tracker);
 
 // Follows the tracker's corners into this frame and checks them: true with the corners (and

@@ -1,7 +1,7 @@
 // stelvo_drive: runs the application's own code on a real main dialog without a person.
 //
 //   stelvo_drive (--file F | --camera) --frames N [--set K:NAME=VALUE ...]
-//                [--record left|right FILE FORMAT]
+//                [--record left|right FILE FORMAT] [--measures]
 //
 // Builds the main dialog as the program does, opens the file F as the input video (or connects
 // the capture device, as "Connect" does, and waits for its frames) and makes N frame steps,
@@ -11,7 +11,9 @@
 // K (K = 0: at the start): NAME is user1, user2, user3 (0 or 1), value1 or value2 (0 to 1).
 // --record starts a recording of that side into FILE (TIFF, GIF or AVI) before the first step
 // and closes it after the last, as the File menu does, and writes "recorded for T ms" (from
-// its start to its close) on standard error.
+// its start to its close) on standard error. --measures writes after each step a line
+// "measures K state S misses M REFUSAL shape ... pull P": what the corner check measured of the
+// tracked corners (app_track_check.h) and which measure refused them ("passed" when none).
 // Message boxes are answered with OK and written on standard error as "message: TITLE: TEXT".
 // At the end the status line is printed on standard output.
 #include "tests/app/app_fixture.h"
@@ -24,6 +26,8 @@
 
 #include "app/app_data.h"
 #include "app/app_dialog.h"
+#include "app/app_process.h"
+#include "app/app_track_check.h"
 #include "app/app_save.h"
 #include "app/app_source.h"
 #include "app/app_step.h"
@@ -44,7 +48,7 @@ struct Setting {
 
 int usage(const char *why) {
     fprintf(stderr, "stelvo_drive: %s\nusage: stelvo_drive (--file F | --camera) --frames N "
-                    "[--set K:NAME=VALUE ...] [--record left|right FILE FORMAT]\n", why);
+                    "[--set K:NAME=VALUE ...] [--record left|right FILE FORMAT] [--measures]\n", why);
     return 2;
 }
 
@@ -93,17 +97,27 @@ void setting_apply(AppData *app, const Setting &s) {
     if (s.name == "value2") app->value2 = s.value;
 }
 
+// What the corner check measured of frame k's corners (the last check's, while tracking).
+void measures_print(long k, const AppTracker &t) {
+    const AppCornersMeasures &m = t.measures;
+    fprintf(stderr,
+            "measures %ld state %d misses %d %s shape %.2f roundness %.3f fade %.3f end %.2f "
+            "bow %.2f spread %.2f width %.2f pull %.2f\n",
+            k, int(t.state), t.misses, app_check_refusal_name(m.refusal), m.residual, m.roundness,
+            m.fade, m.sides.end, m.sides.bow, m.sides.spread, m.sides.width, m.pull);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     const char *file = nullptr;
     long frames = -1;
-    bool camera = false;
+    bool camera = false, measures = false;
     std::vector<Setting> settings;
     const char *side = nullptr, *record_file = nullptr, *record_format = nullptr;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--camera")) {
-            camera = true;
+        if (!strcmp(argv[i], "--camera") || !strcmp(argv[i], "--measures")) {
+            (argv[i][2] == 'c' ? camera : measures) = true;
             continue;
         }
         if (i + 1 >= argc) return usage("an option lacks its value");
@@ -169,6 +183,7 @@ int main(int argc, char **argv) {
             break;
         }
         app_frame_step();
+        if (measures) measures_print(k, app_process()->tracker);
     }
     // Closed as the menu item closes it (when a failed frame has not closed it already).
     if (recording && recording->file) {

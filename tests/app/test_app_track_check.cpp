@@ -217,26 +217,23 @@ TEST_F(Tracking, NoisyAndBlurredClipsStayTracked) {
 }
 namespace {
 
-// Which of the check's measures refuse the tracker's corners, by name.
-std::set<std::string> refusals(const AppTracker &t, AppHomographySystem *system) {
+// The names of every measure that refuses the tracker's corners.
+std::set<std::string> refusals(AppTracker &t) {
+    AppCornersMeasures m;
+    app_corners_measure(&t, &m);
     std::set<std::string> out;
-    if (app_corners_residual(t.corners, system) > APP_TRACK_RESIDUAL_MAX) out.insert("shape");
-    double strengths[8], roundness, fade;
-    if (app_corners_strength(t.corner_image, t.corners, t.strengths, strengths, &roundness,
-                             &fade) != 0) {
-        out.insert("border");
-    } else {
-        if (roundness < APP_TRACK_ROUNDNESS_MIN) out.insert("roundness");
-        if (fade < APP_TRACK_FADE_MIN) out.insert("fade");
-    }
-    if (!app_sides_fit_pass(app_corners_sides(t.corner_image, t.corners))) out.insert("sides");
+    const unsigned bits = app_corners_refusals(m);
+    for (int r = APP_CHECK_SHAPE; r <= APP_CHECK_SIDE_SPREAD; ++r)
+        if (bits & (1u << r)) out.insert(app_check_refusal_name(AppCheckRefusal(r)));
     return out;
 }
 
 } // namespace
 
-// Each measure refuses a view that every other one passes: corners refined where the pose's
-// corners are, on a rendered frame made for that measure.
+// Each measure refuses a view that every other one passes, most of them a view near the limit
+// (a hand's corner 7.8 pixels off its side's end, a fade of 0.025, a fingertip moving the
+// samples 4 pixels off their side's line): corners refined where the pose's corners are, on a
+// rendered frame made for that measure.
 TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     struct Case {
         const char *refused; // "": none
@@ -246,7 +243,7 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     };
     TargetScene hand;
     hand.hand_r = 18;
-    hand.hand_x = 95;
+    hand.hand_x = 98.3;
     hand.hand_y = -78.5;
     // The target moved right until its rightmost corner lies two pixels inside the border.
     TargetPose near_border = aimed(35, 5, 10, 350);
@@ -256,6 +253,12 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
         for (int c = 0; c < 8; ++c) right = std::fmax(right, truth[2 * c]);
         near_border.T[0] += (TargetScene{}.width - 2.0 - right) * near_border.T[2] / near_border.f;
     }
+    // A fingertip on the middle of the outer rectangle's bottom side: the samples there find
+    // its edge, the corners keep theirs.
+    TargetScene finger;
+    finger.hand_r = 9;
+    finger.hand_x = 0;
+    finger.hand_y = -74;
     // A wide lens, the target held close: its sides bow 8 pixels.
     TargetScene lens;
     lens.k1 = -0.3;
@@ -285,11 +288,11 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
          }},
         {"fade", TargetScene{}, aimed(35, 5, 10, 350),
          [](AppTracker &t) {
-             for (double &s : t.strengths) s *= 100;
+             for (double &s : t.strengths) s *= 40; // a fade of 0.025
          }},
-        {"sides", hand, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"end", hand, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"spread", finger, aimed(35, 5, 10, 350), [](AppTracker &) {}},
     };
-    auto system = std::make_unique<AppHomographySystem>();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "refused by " << c.refused << ", lens " << c.scene.k1);
         scene_ = c.scene;
@@ -309,10 +312,11 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
                              &roundness, &fade);
         std::copy(strengths, strengths + 8, tracker_.strengths);
         c.change(tracker_);
-        const auto refused = refusals(tracker_, system.get());
+        const auto refused = refusals(tracker_);
         if (*c.refused) {
             EXPECT_EQ(refused, std::set<std::string>{c.refused});
             EXPECT_EQ(app_corners_check(&tracker_), -1);
+            EXPECT_STREQ(app_check_refusal_name(tracker_.measures.refusal), c.refused);
         } else {
             // A frame that passes becomes the reference of the next one's fade.
             EXPECT_TRUE(refused.empty());
@@ -324,8 +328,9 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
 }
 
 // One other picture between views of the target (the camera's own glitch, a frame of another
-// source) costs that frame its pose; the next view is followed from the corners of the last
-// frame that passed. Two misses in a row keep the target; the third loses it.
+// source) costs that frame its pose; the next view is followed from where the odd frame left
+// the corners and, when they fail, from the corners of the last frame that passed. Two misses
+// in a row keep the target; the third loses it.
 TEST_F(Tracking, OddFramesCostTheirPoseAndTheThirdInARowLosesTheTarget) {
     const TargetPose pose = aimed(30, 0, 5, 350);
     std::vector<unsigned char> view, busy;

@@ -34,12 +34,21 @@ struct Clip {
     // The pose takes no lens into account: through a wide lens, the pose of the true corners
     // is itself up to 21% off.
     double error_max = 0.2;
+    double aim_x = TARGET_AIM_X, aim_y = TARGET_AIM_Y; // of the hand-held path
 };
 
-std::vector<std::vector<unsigned char>> clip_render(const Clip &clip, std::vector<TargetPose> &truth) {
+// The frames and their size (every frame of a clip has the first one's).
+std::vector<std::vector<unsigned char>> clip_render(const Clip &clip, std::vector<TargetPose> &truth,
+                                                    int *width, int *height) {
+    Exposure first{TargetScene{}, 0, 0};
+    clip.expose(0, first);
+    *width = first.scene.width;
+    *height = first.scene.height;
     std::vector<std::vector<unsigned char>> frames(clip.frames);
     truth.resize(clip.frames);
-    auto path = [&](double t) { return target_pose_hand(clip.speed * t, clip.distance, clip.f); };
+    auto path = [&](double t) {
+        return target_pose_hand(clip.speed * t, clip.distance, clip.f, clip.aim_x, clip.aim_y);
+    };
     const int threads = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     std::vector<std::thread> workers;
     for (int w = 0; w < threads; ++w)
@@ -82,13 +91,35 @@ void wide_lens(Exposure &e, double k1) {
     e.scene.vignette = 0.4;
 }
 
+// A webcam's own processing: the light through its tone curve, each frame JPEG at 50 to 80.
+void webcam(int k, Exposure &e) {
+    e.scene.gamma = 2.2;
+    e.scene.jpeg_quality = 50 + 10 * (k % 4);
+}
+
+// Focus hunting: from frame 30 on, every 60 frames for 12, a blur rising to `peak` and back
+// (half a sine); 0 elsewhere.
+double hunt(int k, double peak) {
+    const int into = (k - 30) % 60;
+    return k < 30 || into >= 12 ? 0 : peak * std::sin(M_PI * (into + 0.5) / 12);
+}
+
+// The autofocus hunting with a Gaussian spread, the image breathing 2% with it.
+void hunting(int k, Exposure &e, double peak) {
+    webcam(k, e);
+    e.scene.focus = hunt(k, peak);
+    e.scene.zoom = 1 + 0.02 * hunt(k, 1);
+}
+
 } // namespace
 
 // What an ordinary webcam on a desk gives while the target stays in view: every frame but a
 // few much worse than their neighbours shows a pose, none far off, and tracking goes on. Then
 // what takes corners off the target: no pose far off, and lost where the corners cannot come
-// back (a hand over a corner, a sheet covered). Each clip of the first kind was lost for good by the check
-// that compared every corner with the last frame's strongest.
+// back (a hand over a corner, a sheet covered). Soft frames (focus hunting, a lens out of
+// focus, rendered in linear light under a tone curve) pull the corners into the ink: the focus
+// hunts to 3.5 and 4 pixels, the defocus disc, the target held close out of focus and the
+// -0.3 lens at 22.6 to 27.6 cm were each lost for good by a check of fixed pixel limits.
 TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) {
     const Clip clips[] = {
         {"one frame at 0.4 of the exposure", 40, 1,
@@ -147,6 +178,35 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              e.mirror = k == 11;
          },
          28, false},
+        {"focus hunting every 60 frames to a blur of 3.5 pixels and back over 12, the image "
+         "breathing 2%, JPEG frames", 180, 1,
+         [](int k, Exposure &e) { hunting(k, e, 3.5); }, 176, false, 300},
+        {"the hunt to 4 pixels", 100, 1, [](int k, Exposure &e) { hunting(k, e, 4); }, 98, false,
+         300},
+        {"a lens's defocus disc hunting to a radius of 5 pixels", 100, 1,
+         [](int k, Exposure &e) {
+             webcam(k, e);
+             e.scene.defocus = hunt(k, 5);
+         },
+         98, false, 300},
+        {"held nearer than the lens focuses: a disc of radius 4 throughout, at 1.5 times the pace",
+         120, 1.5,
+         [](int k, Exposure &e) {
+             webcam(k, e);
+             e.scene.defocus = 4;
+         },
+         118, false, 290},
+        {"320 x 240 hunting to 2 pixels", 100, 1,
+         [](int k, Exposure &e) {
+             hunting(k, e, 2);
+             e.scene.width = 320;
+             e.scene.height = 240;
+         },
+         98, false, 300, 300, 0.35},
+        {"a far target, its ink bands 19 pixels wide, hunting to 3 pixels", 100, 1,
+         [](int k, Exposure &e) { hunting(k, e, 3); }, 98, false, 700, 600, 0.9},
+        {"the wide lens at -0.3 aimed at the target's centre at 22.6 to 27.6 cm", 200, 1,
+         [](int, Exposure &e) { wide_lens(e, -0.3); }, 196, false, 251, 520, 0.45, 0, 0},
         {"a hand sliding over an outer corner and resting there", 40, 1,
          [](int k, Exposure &e) {
              if (k < 10) return;
@@ -161,7 +221,9 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
     for (const Clip &clip : clips) {
         SCOPED_TRACE(clip.what);
         std::vector<TargetPose> truth;
-        const auto frames = clip_render(clip, truth);
+        int w, h;
+        const auto frames = clip_render(clip, truth, &w, &h);
+        make(w, h);
         tracker_.state = APP_TRACK_SEARCHING;
         int posed = 0;
         for (int k = 0; k < clip.frames; ++k) {

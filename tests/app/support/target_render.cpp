@@ -1,6 +1,7 @@
 #include "tests/app/support/target_render.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -219,14 +220,14 @@ TargetPose target_pose_sweep(int k, int n) {
                              TARGET_AIM_Y);
 }
 
-TargetPose target_pose_hand(double t, double distance, double f) {
+TargetPose target_pose_hand(double t, double distance, double f, double aim_x, double aim_y) {
     const double tilt = 35 + 7 * std::sin(0.14 * t) + 3 * std::sin(0.29 * t + 1);
     const double pan = 4 * std::sin(0.09 * t + 0.5) + 2 * std::sin(0.24 * t);
     const double roll = 5 * std::sin(0.11 * t + 2);
     distance += 25 * std::sin(0.06 * t + 1.3);
     // The aim wanders within the inner rectangle, so the image centre stays inside it.
-    const double aim_x = TARGET_AIM_X + 6 * std::sin(0.16 * t), aim_y = TARGET_AIM_Y + 5 * std::sin(0.12 * t + 0.7);
-    return target_pose_aimed(tilt, pan, roll, distance, aim_x, aim_y, f);
+    return target_pose_aimed(tilt, pan, roll, distance, aim_x + 6 * std::sin(0.16 * t),
+                             aim_y + 5 * std::sin(0.12 * t + 0.7), f);
 }
 
 void target_camera_position(const TargetPose &pose, double out[3]) {
@@ -248,8 +249,8 @@ bool target_project(const TargetPose &pose, const TargetScene &scene, double X, 
     if (zc <= 0) return false;
     double x = pose.f * xc / zc, y = pose.f * yc / zc;
     lens_distort(scene, &x, &y);
-    *column = centre_x(scene) + x;
-    *row = centre_y(scene) + y;
+    *column = centre_x(scene) + scene.zoom * x;
+    *row = centre_y(scene) + scene.zoom * y;
     return true;
 }
 
@@ -269,6 +270,37 @@ double light_at(const TargetScene &scene, double X) {
     return 1 - scene.side_light * std::clamp((right - X) / (right - left), 0.0, 1.0);
 }
 
+// The light of a colour as the camera shows it (a byte), on the scale of bytes: the colour
+// itself without a tone curve.
+double light_of(const TargetScene &scene, double colour) {
+    return scene.gamma > 0 ? 255 * std::pow(colour / 255, scene.gamma) : colour;
+}
+
+// The disc a lens out of focus spreads a point into, its rim's pixels in part: a 2-D
+// convolution of one plane, border repeated.
+void defocus_plane(std::vector<float> &plane, int w, int h, double radius) {
+    const int reach = int(std::ceil(radius + 0.5));
+    std::vector<std::array<float, 3>> taps; // dx, dy, weight
+    double sum = 0;
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const double weight = std::clamp(radius + 0.5 - std::hypot(dx, dy), 0.0, 1.0);
+            if (weight <= 0) continue;
+            taps.push_back({float(dx), float(dy), float(weight)});
+            sum += weight;
+        }
+    std::vector<float> out(plane.size());
+    for (int r = 0; r < h; ++r)
+        for (int c = 0; c < w; ++c) {
+            double a = 0;
+            for (const auto &t : taps)
+                a += t[2] * plane[size_t(std::clamp(r + int(t[1]), 0, h - 1)) * w +
+                                  std::clamp(c + int(t[0]), 0, w - 1)];
+            out[size_t(r) * w + c] = float(a / sum);
+        }
+    plane.swap(out);
+}
+
 // What a plane point shows, in RGB: the sheet, the target's ink, the print on the margin, a
 // hand lying over it, or the table with whatever clutters it.
 void shade_at(const TargetScene &scene, double X, double Y, float out[3]) {
@@ -286,7 +318,7 @@ void shade_at(const TargetScene &scene, double X, double Y, float out[3]) {
         else if (scene.clutter && clutter_shade(scene.clutter, X, Y, clutter)) colour = clutter;
     }
     const double light = light_at(scene, X) * scene.exposure;
-    for (int ch = 0; ch < 3; ++ch) out[ch] = float(light * colour[ch]);
+    for (int ch = 0; ch < 3; ++ch) out[ch] = float(light * light_of(scene, colour[ch]));
 }
 
 // Adds weight times the view of the scene under the pose (area coverage by supersampling,
@@ -304,12 +336,12 @@ void render_add(const TargetScene &scene, const TargetPose &pose, double weight,
             float sum[3] = {0, 0, 0};
             for (int i = 0; i < n; ++i)
                 for (int j = 0; j < n; ++j) {
-                    double x = c + (j + 0.5) / n - 0.5 - cx, y = r + (i + 0.5) / n - 0.5 - cy;
+                    double x = (c + (j + 0.5) / n - 0.5 - cx) / scene.zoom,
+                           y = (r + (i + 0.5) / n - 0.5 - cy) / scene.zoom;
                     lens_undistort(scene, &x, &y);
                     double d[3] = {x, y, pose.f};
                     double nd = R[2] * d[0] + R[5] * d[1] + R[8] * d[2];
-                    float rgb[3] = {float(scene.table[0]), float(scene.table[1]),
-                                    float(scene.table[2])};
+                    float rgb[3];
                     if (nd != 0 && nt / nd > 0) {
                         double t = nt / nd, p[3];
                         for (int a = 0; a < 3; ++a) p[a] = t * d[a] - T[a];
@@ -317,7 +349,8 @@ void render_add(const TargetScene &scene, const TargetPose &pose, double weight,
                         double Y = R[1] * p[0] + R[4] * p[1] + R[7] * p[2];
                         shade_at(scene, X, Y, rgb);
                     } else {
-                        for (float &v : rgb) v *= float(scene.exposure);
+                        for (int ch = 0; ch < 3; ++ch)
+                            rgb[ch] = float(scene.exposure * light_of(scene, scene.table[ch]));
                     }
                     for (int ch = 0; ch < 3; ++ch) sum[ch] += rgb[ch];
                 }
@@ -331,8 +364,14 @@ void render_add(const TargetScene &scene, const TargetPose &pose, double weight,
 void render_finish(const TargetScene &scene, int k, std::vector<float> planes[3],
                    std::vector<unsigned char> &rgb) {
     const int w = scene.width, h = scene.height;
-    if (scene.blur > 0)
-        for (int ch = 0; ch < 3; ++ch) blur_plane(planes[ch], w, h, scene.blur);
+    const double sigma = std::hypot(scene.blur, scene.focus);
+    for (int ch = 0; ch < 3; ++ch) {
+        if (sigma > 0) blur_plane(planes[ch], w, h, sigma);
+        if (scene.defocus > 0) defocus_plane(planes[ch], w, h, scene.defocus);
+        if (scene.gamma > 0)
+            for (float &v : planes[ch])
+                v = float(255 * std::pow(std::max(v, 0.0f) / 255.0, 1 / scene.gamma));
+    }
     Noise noise(scene.seed * 0x100000001B3ull + uint64_t(k) * 0x9E3779B97F4A7C15ull);
     rgb.resize(size_t(w) * h * 3);
     for (size_t i = 0; i < size_t(w) * h; ++i)

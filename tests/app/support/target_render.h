@@ -64,6 +64,15 @@ struct TargetScene {
     double k1 = 0;                             // radial distortion (negative: a wide lens's barrel)
     double lens_f = 0;    // its normalising focal length (0: 520 at 640 pixels' width)
     int jpeg_quality = 0; // a JPEG round trip at this quality, 4:2:0 (0: none)
+    // A camera's tone curve: with gamma > 0 the colours above are what it shows of them, the
+    // scene is lit, exposed, vignetted and blurred as light (the colours decoded with this
+    // exponent) and encoded again before the noise, as a sensor and its optics see it, so a
+    // soft edge spreads the paper's white into the ink (0: all in the colours' own units).
+    double gamma = 0;
+    // Focus: a Gaussian of this deviation on top of the optics' blur, and a defocus disc of
+    // this radius (a lens out of focus), both in pixels (0: sharp).
+    double focus = 0, defocus = 0;
+    double zoom = 1; // the image magnified about its centre (a lens breathing as it focuses)
 };
 
 // Image position (column, row) of a world point on the target plane; false when the point is
@@ -91,9 +100,10 @@ std::vector<unsigned char> target_frame_mirrored(const std::vector<unsigned char
                                                  int height);
 
 // A camera held in the hand over the target at time t (in frames): slow sways of tilt, pan,
-// roll, distance (by 25 about `distance`) and aim together, the corners moving up to about 5
-// pixels a frame at 640 x 480 with the default distance and focal length.
-TargetPose target_pose_hand(double t, double distance = 370, double f = 600);
+// roll, distance (by 25 about `distance`) and aim (about (aim_x, aim_y)) together, the corners
+// moving up to about 5 pixels a frame at 640 x 480 with the default distance and focal length.
+TargetPose target_pose_hand(double t, double distance = 370, double f = 600,
+                            double aim_x = TARGET_AIM_X, double aim_y = TARGET_AIM_Y);
 
 // A clip: frame k of `poses` rendered with noise k. The path names a multi-image file of the
 // format (a registered imaging-toolkit name such as "TIFF" or "GIF"), or, when it holds a
