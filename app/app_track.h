@@ -24,18 +24,18 @@ struct AppCorner {
 
 enum AppTrackState : int { APP_TRACK_SEARCHING = 0, APP_TRACK_TRACKING = 1, APP_TRACK_LOST = 2 };
 
-constexpr int APP_TRACK_POINTS = 8;   // edge points of a search, corners of the target
-constexpr int APP_TRACK_RADIUS = 12;  // of the corner search disc
-constexpr int APP_TRACK_WINDOW = 3;   // of the gradient covariance
+constexpr int APP_TRACK_POINTS = 8;  // edge points of a search, corners of the target
+constexpr int APP_TRACK_RADIUS = 12; // of the corner search disc
+constexpr int APP_TRACK_WINDOW = 3;  // of the gradient covariance
 
 // What the corner check (app_track_check.h) measured of a view, and which measure refused it.
 enum AppCheckRefusal : int {
     APP_CHECK_PASSED = 0,
-    APP_CHECK_SHAPE,     // the inner corners off the outer ones' homography
-    APP_CHECK_BORDER,    // a corner at the image's border, or without gradients
-    APP_CHECK_ROUNDNESS, // a corner on an edge
-    APP_CHECK_FADE,      // a corner that lost its strength
-    APP_CHECK_SIDE_END,  // a side's edge away from its corner
+    APP_CHECK_SHAPE,       // the inner corners off the outer ones' homography
+    APP_CHECK_BORDER,      // a corner at the image's border, or without gradients
+    APP_CHECK_ROUNDNESS,   // a corner on an edge
+    APP_CHECK_FADE,        // a corner that lost its strength
+    APP_CHECK_SIDE_END,    // a side's edge away from its corner
     APP_CHECK_SIDE_SPREAD, // a side's edge not along a line or a lens's bow
 };
 struct AppSidesFit {
@@ -72,7 +72,6 @@ struct AppTracker {
     // The check's homography equations, made once for the run so that a frame allocates nothing.
     std::unique_ptr<AppHomographySystem> homography;
     AppCornersMeasures measures; // of the last check
-
 };
 
 // Frames in a row whose corners fail their check before the target counts as lost: a single

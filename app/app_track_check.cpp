@@ -49,7 +49,8 @@ bool spaced(const AppCorner *c) {
 struct EdgeSample {
     double offset, width;
 };
-EdgeSample edge_sample(const VyRaster *image, double px, double py, double nx, double ny, int reach) {
+EdgeSample edge_sample(const VyRaster *image, double px, double py, double nx, double ny,
+                       int reach) {
     double across[2 * APP_TRACK_EDGE_REACH + 1];
     int at = 0;
     for (int o = -reach; o <= reach; ++o) {
@@ -108,7 +109,8 @@ SideRows side_rows() {
 
 } // namespace
 
-double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS], AppHomographySystem *system) {
+double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS],
+                            AppHomographySystem *system) {
     const AppCorner *inner = corners, *outer = corners + 4;
     if (!convex(inner) || !convex(outer) || !spaced(corners)) return HUGE_VAL;
     for (int i = 0; i < 4; ++i)
@@ -195,8 +197,7 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
 }
 
 double app_blur_pull(double width) {
-    return APP_TRACK_PULL_RATE * std::clamp(width - APP_TRACK_SHARP_WIDTH, 0.0,
-                                            APP_TRACK_SOFT_WIDTH_MAX - APP_TRACK_SHARP_WIDTH);
+    return APP_TRACK_PULL_RATE * std::fmax(width - APP_TRACK_SHARP_WIDTH, 0.0);
 }
 
 void app_corners_measure(AppTracker *tracker, AppCornersMeasures *m) {

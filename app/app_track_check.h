@@ -48,7 +48,8 @@ int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRAC
 AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]);
 
 // How far a blur whose edges are `width` pixels wide (app_corners_sides) may have pulled the
-// refined corners, beyond what it does on a sharp image.
+// refined corners, beyond what it does on a sharp image: APP_TRACK_PULL_RATE per pixel past
+// APP_TRACK_SHARP_WIDTH.
 double app_blur_pull(double width);
 
 // Every measure of the tracker's corners on its corner image, and the first that refuses them.
@@ -70,18 +71,22 @@ const char *app_check_refusal_name(AppCheckRefusal refusal);
 // any two frames of a moving clip, a looped clip, the target leaving the view, a hand over a
 // corner or the whole sheet, frames turned, mirrored or of another scene):
 // - a blur pulls the refined corners into the ink and moves the sides' ends and the shape with
-//   them (soft frames kept: end to 10.7, shape to 15.3). The pull is what the soft limits allow for: on clean views the sides' end grows by
-//   0.74 pixels per pixel of edge width under a Gaussian and by 1.25 under a disc (2.5 to 9.3
-//   pixels from sharp to a disc of radius 6), the shape residual by up to 1.2, so both limits
-//   grow by APP_TRACK_PULL_RATE per pixel of width past a sharp image's (3.4 to 3.85; 10.4 at
-//   a Gaussian of 3.5, 11.8 at 4, 8 at a disc of 5), up to APP_TRACK_SOFT_WIDTH_MAX: beyond it
-//   the image is too soft to tell a corner from the ink beside it;
+//   them (soft frames kept: end to 10.7, shape to 15.3). The pull is what the soft limits
+//   allow for: on clean views the sides' end grows by 0.74 pixels per pixel of edge width
+//   under a Gaussian and by 1.25 under a disc (2.5 to 9.3 pixels from sharp to a disc of
+//   radius 6), the shape residual by up to 1.2, so both limits grow by APP_TRACK_PULL_RATE per
+//   pixel of width past a sharp image's (3.4 to 3.85; 10.4 at a Gaussian of 3.5, 11.8 at 4, 8
+//   at a disc of 5). The kept clips need at most 0.84 pixels of it a pixel, a disc of 6
+//   through the lens with JPEG at 40 0.93. A soft view still refuses what stands out of its
+//   blur: a hand's corner 0.2 past the end's limit at a blur of 2, a sheet printed with
+//   another target 1.3 past the shape's (1.6 through the lens, whose bow it allows for);
 // - corners on the target fit the shape within 4.8 pixels on sharp frames; a lens moves the
 //   inner corners off the outer ones' homography with the bow it gives the sides (7.6 at a bow
 //   of 8, 9.2 at a bow of 10.5), which the limit allows for by APP_TRACK_BOW_SHARE; after a loop
 //   the corners are 10 pixels or more off it;
 // - their roundness is at least 0.21, 0.17 with motion blur at 1.5 times the pace (0.125 at
-//   twice), 0.11 with a disc of 5 held close; corners stuck on an edge after a loop have 0.05 or less;
+//   twice), 0.11 with a disc of 5 held close; corners stuck on an edge after a loop have 0.05
+//   or less, a corner with a faint second edge 0.072;
 // - their fade is at least 0.09 (a defocused frame; 0.15 a frame at 0.4 of the exposure, 0.18
 //   a smeared one); corners on a sheet covered by a hand have 0.002;
 // - their sides end within 4.4 pixels of the corners on sharp frames (the refinement puts a
@@ -99,7 +104,6 @@ constexpr int APP_TRACK_SIDE_SAMPLES = 7;
 constexpr double APP_TRACK_SIDE_END_MAX = 6;
 constexpr double APP_TRACK_SIDE_SPREAD_MAX = 3;
 constexpr double APP_TRACK_SHARP_WIDTH = 3.6;
-constexpr double APP_TRACK_SOFT_WIDTH_MAX = 13;
 constexpr double APP_TRACK_PULL_RATE = 1.3;
 constexpr double APP_TRACK_BOW_SHARE = 0.5;
 // Nearer than the refinement's window, two corners measure the same image corner.

@@ -103,7 +103,8 @@ TEST_F(Tracking, ALoopedClipIsLostAtTheLoopAndFoundAgain) {
 }
 
 // The target jumps 20 to 40 units and 10 to 20 degrees between two frames (a menu held open
-// while the camera went on) and stays there: no camera line from that frame on, and lost.
+// while the camera went on) and stays there: no camera line from that frame on, and lost; in
+// a sharp view and in one as soft as a focus hunt makes it, whose limits allow for the blur.
 TEST_F(Tracking, AJumpBetweenTwoFramesLosesTheTarget) {
     struct Jump {
         double tilt, pan, roll, distance, shift_x, shift_y;
@@ -113,9 +114,14 @@ TEST_F(Tracking, AJumpBetweenTwoFramesLosesTheTarget) {
     };
     const TargetPose start = aimed(30, 3, 0, 360);
     std::vector<unsigned char> first;
-    target_render(scene_, start, 0, first);
+    TargetScene soft = scene_;
+    soft.gamma = 2.2;
+    soft.focus = 2;
+    for (const TargetScene &scene : {scene_, soft})
     for (const Jump &j : jumps) {
-        SCOPED_TRACE(testing::Message() << "tilt +" << j.tilt << " roll +" << j.roll << " shift "
+        scene_ = scene;
+        target_render(scene_, start, 0, first);
+        SCOPED_TRACE(testing::Message() << "focus " << scene.focus << ", tilt +" << j.tilt << " roll +" << j.roll << " shift "
                                         << j.shift_x << "," << j.shift_y);
         rgb_ = first;
         step_rgb(0, 0, 0);
@@ -230,10 +236,11 @@ std::set<std::string> refusals(AppTracker &t) {
 
 } // namespace
 
-// Each measure refuses a view that every other one passes, most of them a view near the limit
-// (a hand's corner 7.8 pixels off its side's end, a fade of 0.025, a fingertip moving the
-// samples 4 pixels off their side's line): corners refined where the pose's corners are, on a
-// rendered frame made for that measure.
+// Each measure refuses a view that every other one passes, most of them a view near its limit,
+// sharp, through a lens and soft (a sheet printed with another target, a faint second edge at a
+// corner, a fade of 0.025, a hand's corner 7.8 pixels off its side's end, a fingertip moving the
+// samples 4 pixels off their side's line), and views of the target near the limits pass:
+// corners refined where the pose's corners are, on a rendered frame made for that measure.
 TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     struct Case {
         const char *refused; // "": none
@@ -259,23 +266,57 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     finger.hand_r = 9;
     finger.hand_x = 0;
     finger.hand_y = -74;
+    // A sheet printed with another target, its inner rectangle a few units off: every corner
+    // a corner on straight sides, in the wrong place.
+    TargetScene misprint;
+    misprint.misprint = 5;
+    // The same in a view as soft as a focus hunt makes it (in linear light under a tone curve):
+    // the blur allows for its pull on the corners, the rest stands out.
+    TargetScene soft;
+    soft.gamma = 2.2;
+    soft.focus = 3;
+    // The hand over a corner a little further in, in a view softened by 2 pixels.
+    TargetScene soft_hand = hand;
+    soft_hand.gamma = 2.2;
+    soft_hand.focus = 2;
+    soft_hand.hand_x = 92;
+    // The other target's sheet in the soft view, its inner rectangle 9 units off.
+    TargetScene soft_misprint = soft;
+    soft_misprint.misprint = 9;
     // A wide lens, the target held close: its sides bow 8 pixels.
     TargetScene lens;
     lens.k1 = -0.3;
     lens.vignette = 0.4;
+    // Through the lens again, out of focus by a disc of 6 pixels, and JPEG at 40: the ends
+    // come within 2 pixels of what the blur allows.
+    TargetScene soft_lens = lens;
+    soft_lens.gamma = 2.2;
+    soft_lens.defocus = 6;
+    soft_lens.jpeg_quality = 40;
+    // The other target's sheet through the lens: the bow it gives the sides allows for the
+    // lens, not for the misprint.
+    TargetScene lens_misprint = lens;
+    lens_misprint.misprint = 4.5;
     const Case cases[] = {
+        {"shape", lens_misprint, aimed(35, 5, 10, 260, 520), [](AppTracker &) {}},
+        {"", soft_lens, aimed(35, 5, 10, 260, 520), [](AppTracker &) {}},
         {"", TargetScene{}, aimed(35, 5, 10, 350), [](AppTracker &) {}},
         {"", lens, aimed(35, 5, 10, 260, 520), [](AppTracker &) {}},
         {"shape", TargetScene{}, aimed(35, 5, 10, 350),
          [](AppTracker &t) { std::rotate(t.corners, t.corners + 1, t.corners + 4); }},
+        {"shape", misprint, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"", soft, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"shape", soft_misprint, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"end", soft_hand, aimed(35, 5, 10, 350), [](AppTracker &) {}},
         {"roundness", TargetScene{}, aimed(35, 5, 10, 350),
          [](AppTracker &t) {
-             // A straight edge through corner 4: its window sees one gradient direction.
+             // A strong edge through corner 4 and a faint one across it on its right: its
+             // window sees one gradient direction and little of the other.
              VyRaster *img = t.corner_image;
              const AppCorner c = t.corners[4];
              for (int y = c.y - 4; y <= c.y + 4; ++y)
                  for (int x = c.x - 4; x <= c.x + 4; ++x)
-                     img->planes[0][y * img->width + x] = x < c.x ? 40 : 200;
+                     img->planes[0][y * img->width + x] = x < c.x ? 40 : y < c.y ? 148 : 200;
              std::fill(t.strengths, t.strengths + 8, 0.0); // no frame passed before
          }},
         {"border", TargetScene{}, near_border,

@@ -172,6 +172,12 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              if (k == 20) shaken(k, e);
          },
          58, false},
+        {"the same at three times the pace", 60, 3,
+         [](int k, Exposure &e) {
+             shutter(k, e, 0.9);
+             if (k == 20) shaken(k, e);
+         },
+         52, false},
         {"two odd frames in a row: the picture turned, then mirrored", 30, 1,
          [](int k, Exposure &e) {
              e.turn = k == 10 ? 2 : 0;

@@ -124,15 +124,15 @@ void jpeg_round_trip(int quality, int w, int h, std::vector<unsigned char> &rgb)
 }
 
 // Which surface a point of the plane shows: 0 table, 1 paper, 2 ink.
-int surface(double X, double Y, double margin) {
+int surface(double X, double Y, double margin, double misprint) {
     const double *x = app_target_x, *y = app_target_y;
-    auto inside = [&](int first, double grow) {
-        return X >= x[first + 2] - grow && X <= x[first] + grow && Y >= y[first] - grow &&
-               Y <= y[first + 1] + grow;
+    auto inside = [&](int first, double grow, double shift) {
+        return X - shift >= x[first + 2] - grow && X - shift <= x[first] + grow &&
+               Y >= y[first] - grow && Y <= y[first + 1] + grow;
     };
-    if (inside(0, 0)) return 1;
-    if (inside(4, 0)) return 2;
-    return inside(4, margin) ? 1 : 0;
+    if (inside(0, 0, misprint)) return 1;
+    if (inside(4, 0, 0)) return 2;
+    return inside(4, margin, 0) ? 1 : 0;
 }
 
 // Separable Gaussian of one float plane, border repeated.
@@ -256,8 +256,8 @@ bool target_project(const TargetPose &pose, const TargetScene &scene, double X, 
 
 void target_corners(const TargetPose &pose, const TargetScene &scene, double corners[16]) {
     for (int i = 0; i < APP_TARGET_CORNERS; ++i)
-        target_project(pose, scene, app_target_x[i], app_target_y[i], &corners[2 * i],
-                       &corners[2 * i + 1]);
+        target_project(pose, scene, app_target_x[i] + (i < 4 ? scene.misprint : 0),
+                       app_target_y[i], &corners[2 * i], &corners[2 * i + 1]);
 }
 
 namespace {
@@ -311,7 +311,7 @@ void shade_at(const TargetScene &scene, double X, double Y, float out[3]) {
     if (scene.hand_r > 0 && hx * hx + hy * hy < scene.hand_r * scene.hand_r) {
         colour = skin;
     } else {
-        int s = surface(X, Y, scene.margin);
+        int s = surface(X, Y, scene.margin, scene.misprint);
         if (s == 1 && scene.margin_print && margin_printed(X, Y)) s = 2;
         if (s == 2) colour = scene.ink;
         else if (s == 1) colour = scene.paper;

@@ -73,6 +73,7 @@ struct TargetScene {
     // this radius (a lens out of focus), both in pixels (0: sharp).
     double focus = 0, defocus = 0;
     double zoom = 1; // the image magnified about its centre (a lens breathing as it focuses)
+    double misprint = 0; // another target's sheet: its inner rectangle this far off in +x
 };
 
 // Image position (column, row) of a world point on the target plane; false when the point is
