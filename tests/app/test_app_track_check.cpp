@@ -270,15 +270,16 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     // a corner on straight sides, in the wrong place.
     TargetScene misprint;
     misprint.misprint = 5;
-    // The same in a view as soft as a focus hunt makes it (in linear light under a tone curve):
-    // the blur allows for its pull on the corners, the rest stands out.
-    TargetScene soft;
-    soft.gamma = 2.2;
-    soft.focus = 3;
+    // Views as soft as a focus hunt makes them (in linear light under a tone curve): the blur
+    // allows for its pull on the corners, the rest stands out.
+    auto softened = [](TargetScene scene, double focus) {
+        scene.gamma = 2.2;
+        scene.focus = focus;
+        return scene;
+    };
+    const TargetScene soft = softened(TargetScene{}, 3);
     // The hand over a corner a little further in, in a view softened by 2 pixels.
-    TargetScene soft_hand = hand;
-    soft_hand.gamma = 2.2;
-    soft_hand.focus = 2;
+    TargetScene soft_hand = softened(hand, 2);
     soft_hand.hand_x = 92;
     // The other target's sheet in the soft view, its inner rectangle 9 units off.
     TargetScene soft_misprint = soft;
