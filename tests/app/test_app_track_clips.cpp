@@ -97,18 +97,11 @@ void webcam(int k, Exposure &e) {
     e.scene.jpeg_quality = 50 + 10 * (k % 4);
 }
 
-// Focus hunting: from frame 30 on, every 60 frames for 12, a blur rising to `peak` and back
-// (half a sine); 0 elsewhere.
-double hunt(int k, double peak) {
-    const int into = (k - 30) % 60;
-    return k < 30 || into >= 12 ? 0 : peak * std::sin(M_PI * (into + 0.5) / 12);
-}
-
 // The autofocus hunting with a Gaussian spread, the image breathing 2% with it.
 void hunting(int k, Exposure &e, double peak) {
     webcam(k, e);
-    e.scene.focus = hunt(k, peak);
-    e.scene.zoom = 1 + 0.02 * hunt(k, 1);
+    e.scene.focus = target_focus_hunt(k, peak);
+    e.scene.zoom = 1 + 0.02 * target_focus_hunt(k, 1);
 }
 
 } // namespace
@@ -192,7 +185,7 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
         {"a lens's defocus disc hunting to a radius of 5 pixels", 100, 1,
          [](int k, Exposure &e) {
              webcam(k, e);
-             e.scene.defocus = hunt(k, 5);
+             e.scene.defocus = target_focus_hunt(k, 5);
          },
          98, false, 300},
         {"held nearer than the lens focuses: a disc of radius 4 throughout, at 1.5 times the pace",

@@ -4,6 +4,7 @@
 //       [--tilt A[:B]] [--pan A[:B]] [--roll A[:B]] [--distance A[:B]]
 //       [--aim X,Y] [--shift-x A[:B]] [--shift-y A[:B]] [--focal F] [--bounce]
 //       [--blur S] [--noise S] [--seed N] [--k1 K] [--vignette V] [--jpeg Q] [--truth FILE]
+//       [--gamma G] [--focus S] [--defocus R] [--hunt S[,R]]
 //
 // A pose value "A:B" moves from A at the first frame to B at the last (with --bounce to B at
 // the middle frame and back to A). Angles in degrees, distances in the target's units.
@@ -13,8 +14,13 @@
 // Defaults: tilt 35, distance 350, focal 600 (the target spans about half the frame).
 // A webcam's lens and coder: --k1 a radial distortion (negative: a wide lens's barrel, on the
 // radius over 520 pixels at 640 wide), --vignette the light lost in the image corners (0.12),
-// --jpeg a round trip of every frame through JPEG at that quality.
+// --jpeg a round trip of every frame through JPEG at that quality. Focus: --gamma a tone curve
+// (the light blurred and defocused before it, 2.2 as a webcam's), --focus a Gaussian spread and
+// --defocus a disc of that radius on every frame, --hunt an autofocus hunting from frame 30
+// every 60 frames for 12, to a Gaussian of S and a disc of R and back, the image breathing 2%.
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -61,7 +67,7 @@ int usage(const char *why) {
                  "  [--tilt A[:B]] [--pan A[:B]] [--roll A[:B]] [--distance A[:B]]\n"
                  "  [--aim X,Y] [--shift-x A[:B]] [--shift-y A[:B]] [--focal F] [--bounce]\n"
                  "  [--blur S] [--noise S] [--seed N] [--k1 K] [--vignette V] [--jpeg Q]\n"
-                 "  [--truth FILE]\n",
+                 "  [--truth FILE] [--gamma G] [--focus S] [--defocus R] [--hunt S[,R]]\n",
                  why);
     return 2;
 }
@@ -75,6 +81,7 @@ int main(int argc, char **argv) {
     // The target origin a little off the optical axis: the calibration needs Ty not 0.
     Ramp tilt{35, 35}, pan, roll, distance{350, 350}, shift_x, shift_y;
     double focal = 600, value = 0, aim_x = TARGET_AIM_X, aim_y = TARGET_AIM_Y;
+    double hunt_focus = 0, hunt_defocus = 0;
     TargetScene scene;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -107,6 +114,15 @@ int main(int argc, char **argv) {
             ok = number(v, &scene.k1) && scene.k1 >= -1 && scene.k1 <= 1;
         else if (a == "--vignette")
             ok = number(v, &scene.vignette) && scene.vignette >= 0 && scene.vignette <= 1;
+        else if (a == "--gamma")
+            ok = number(v, &scene.gamma) && scene.gamma >= 0 && scene.gamma <= 4;
+        else if (a == "--focus")
+            ok = number(v, &scene.focus) && scene.focus >= 0 && scene.focus <= 20;
+        else if (a == "--defocus")
+            ok = number(v, &scene.defocus) && scene.defocus >= 0 && scene.defocus <= 20;
+        else if (a == "--hunt")
+            ok = std::sscanf(v, "%lf,%lf", &hunt_focus, &hunt_defocus) >= 1 && hunt_focus >= 0 &&
+                 hunt_focus <= 20 && hunt_defocus >= 0 && hunt_defocus <= 20;
         else if (a == "--jpeg")
             ok = number(v, &value) && value >= 1 && value <= 100, scene.jpeg_quality = int(value);
         else return usage(("unknown option " + a).c_str());
@@ -124,7 +140,15 @@ int main(int argc, char **argv) {
     }
     // The frames are rendered on every core.
     int threads = int(std::thread::hardware_concurrency());
-    std::string problem = target_clip_write(out, format, scene, poses, threads);
+    auto hunting = [&](int k, TargetScene &s) {
+        s.focus = std::hypot(s.focus, target_focus_hunt(k, hunt_focus));
+        s.defocus = std::fmax(s.defocus, target_focus_hunt(k, hunt_defocus));
+        s.zoom = 1 + 0.02 * target_focus_hunt(k, 1);
+    };
+    std::string problem = target_clip_write(out, format, scene, poses, threads,
+                                            hunt_focus > 0 || hunt_defocus > 0
+                                                ? std::function<void(int, TargetScene &)>(hunting)
+                                                : nullptr);
     if (problem.empty() && !truth.empty()) problem = target_truth_write(truth, scene, poses);
     if (!problem.empty()) {
         std::fprintf(stderr, "stelvo_target_clip: %s\n", problem.c_str());

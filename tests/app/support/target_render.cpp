@@ -435,9 +435,14 @@ std::vector<unsigned char> target_frame_mirrored(const std::vector<unsigned char
     return out;
 }
 
+double target_focus_hunt(int k, double peak, int start, int period, int length) {
+    const int into = (k - start) % std::max(period, 1);
+    return k < start || into >= length ? 0 : peak * std::sin(PI * (into + 0.5) / length);
+}
+
 std::string target_clip_write(const std::string &path, const std::string &format,
                               const TargetScene &scene, const std::vector<TargetPose> &poses,
-                              int threads) {
+                              int threads, const std::function<void(int, TargetScene &)> &vary) {
     vy_formats_register();
     const bool sequence = path.find('%') != std::string::npos;
     const size_t batch = size_t(std::clamp(threads, 1, 64));
@@ -448,11 +453,17 @@ std::string target_clip_write(const std::string &path, const std::string &format
     std::string problem;
     for (size_t first = 0; first < poses.size() && problem.empty(); first += batch) {
         size_t count = std::min(batch, poses.size() - first);
+        auto render = [&](size_t i) {
+            const int k = int(first + i);
+            TargetScene own = scene;
+            if (vary) vary(k, own);
+            own.width = scene.width;
+            own.height = scene.height;
+            target_render(own, poses[first + i], k, frames[i]);
+        };
         std::vector<std::thread> helpers;
-        for (size_t i = 1; i < count; ++i)
-            helpers.emplace_back(
-                [&, i] { target_render(scene, poses[first + i], int(first + i), frames[i]); });
-        target_render(scene, poses[first], int(first), frames[0]);
+        for (size_t i = 1; i < count; ++i) helpers.emplace_back(render, i);
+        render(0);
         for (std::thread &helper : helpers) helper.join();
         for (size_t i = 0; i < count && problem.empty(); ++i) {
             size_t k = first + i;

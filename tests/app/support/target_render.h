@@ -106,14 +106,20 @@ std::vector<unsigned char> target_frame_mirrored(const std::vector<unsigned char
 TargetPose target_pose_hand(double t, double distance = 370, double f = 600,
                             double aim_x = TARGET_AIM_X, double aim_y = TARGET_AIM_Y);
 
+// A webcam's autofocus hunting: from frame `start` on, every `period` frames for `length`, a
+// blur rising to `peak` and back (half a sine); 0 elsewhere.
+double target_focus_hunt(int k, double peak, int start = 30, int period = 60, int length = 12);
+
 // A clip: frame k of `poses` rendered with noise k. The path names a multi-image file of the
 // format (a registered imaging-toolkit name such as "TIFF" or "GIF"), or, when it holds a
 // printf integer conversion such as "%03d", one file per frame. Returns 0, else a message.
 // threads: frames rendered at once, on threads of their own (keep 1 in a Win32 program: the
-// threads would not be Wine's).
+// threads would not be Wine's). `vary`, when given, changes the scene of frame k (its size
+// stays the scene's).
 std::string target_clip_write(const std::string &path, const std::string &format,
                               const TargetScene &scene, const std::vector<TargetPose> &poses,
-                              int threads = 1);
+                              int threads = 1,
+                              const std::function<void(int k, TargetScene &scene)> &vary = {});
 
 // One text line per frame: "k f r1..r9 Tx Ty Tz camx camy camz u0 v0 ... u7 v7" (%.17g).
 std::string target_truth_write(const std::string &path, const TargetScene &scene,
