@@ -111,8 +111,9 @@ void hunting(int k, Exposure &e, double peak) {
 // what takes corners off the target: no pose far off, and lost where the corners cannot come
 // back (a hand over a corner, a sheet covered). Soft frames (focus hunting, a lens out of
 // focus, rendered in linear light under a tone curve) pull the corners into the ink: the focus
-// hunts to 3.5 and 4 pixels, the defocus disc, the target held close out of focus and the
-// -0.3 lens at 22.6 to 27.6 cm were each lost for good by a check of fixed pixel limits.
+// hunts to 3.5 and 4 pixels, the defocus disc, the target held close out of focus, 320 x 240,
+// the far target and the -0.3 lens at 22.6 to 27.6 cm were each lost for good by a check of
+// fixed pixel limits.
 TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) {
     const Clip clips[] = {
         {"one frame at 0.4 of the exposure", 40, 1,
@@ -195,13 +196,13 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              e.scene.defocus = 4;
          },
          118, false, 290},
-        {"320 x 240 hunting to 2 pixels", 100, 1,
+        {"320 x 240 hunting to 3 pixels", 100, 1,
          [](int k, Exposure &e) {
-             hunting(k, e, 2);
+             hunting(k, e, 3);
              e.scene.width = 320;
              e.scene.height = 240;
          },
-         98, false, 300, 300, 0.35},
+         97, false, 300, 300, 0.35},
         {"a far target, its ink bands 19 pixels wide, hunting to 3 pixels", 100, 1,
          [](int k, Exposure &e) { hunting(k, e, 3); }, 98, false, 700, 600, 0.9},
         {"the wide lens at -0.3 aimed at the target's centre at 22.6 to 27.6 cm", 200, 1,
