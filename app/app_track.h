@@ -47,7 +47,6 @@ struct AppCornersMeasures {
     double strengths[APP_TRACK_POINTS] = {};
     double roundness = 0, fade = 0;
     AppSidesFit sides;
-    double pull = 0; // what the edges' blur allows the corners to have moved, in pixels
     AppCheckRefusal refusal = APP_CHECK_PASSED;
 };
 

@@ -206,23 +206,23 @@ void app_corners_measure(AppTracker *tracker, AppCornersMeasures *m) {
     m->inside = app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths,
                                      m->strengths, &m->roundness, &m->fade) == 0;
     m->sides = app_corners_sides(tracker->corner_image, tracker->corners);
-    m->pull = app_blur_pull(m->sides.width);
     m->refusal = app_corners_judge(*m);
 }
 
 unsigned app_corners_refusals(const AppCornersMeasures &m) {
     unsigned out = 0;
+    const double pull = app_blur_pull(m.sides.width);
     auto refuse = [&out](bool refused, AppCheckRefusal r) {
         if (refused) out |= 1u << r;
     };
     // A lens that bows the sides moves the inner corners off the outer ones' homography too.
-    refuse(!(m.residual <= APP_TRACK_RESIDUAL_MAX + m.pull + APP_TRACK_BOW_SHARE * m.sides.bow),
+    refuse(!(m.residual <= APP_TRACK_RESIDUAL_MAX + pull + APP_TRACK_BOW_SHARE * m.sides.bow),
            APP_CHECK_SHAPE);
     refuse(!m.inside, APP_CHECK_BORDER);
     // A corner at the border has no strengths to judge.
     refuse(m.inside && m.roundness < APP_TRACK_ROUNDNESS_MIN, APP_CHECK_ROUNDNESS);
     refuse(m.inside && m.fade < APP_TRACK_FADE_MIN, APP_CHECK_FADE);
-    refuse(!(m.sides.end <= APP_TRACK_SIDE_END_MAX + m.pull), APP_CHECK_SIDE_END);
+    refuse(!(m.sides.end <= APP_TRACK_SIDE_END_MAX + pull), APP_CHECK_SIDE_END);
     refuse(!(m.sides.spread <= APP_TRACK_SIDE_SPREAD_MAX), APP_CHECK_SIDE_SPREAD);
     return out;
 }

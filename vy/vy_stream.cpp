@@ -82,16 +82,25 @@ VyStreamHandle *vy_stream_create(const void *name) {
     return stream_start(name, true);
 }
 
-void vy_stream_close(VyStreamHandle *handle) {
-    handle->stream->close();
+namespace {
+
+void stream_end(VyStreamHandle *handle, bool discard) {
+    if (discard)
+        handle->stream->discard();
+    else
+        handle->stream->close();
     delete handle->stream;
     delete handle;
 }
 
+} // namespace
+
+void vy_stream_close(VyStreamHandle *handle) {
+    stream_end(handle, false);
+}
+
 void vy_stream_discard(VyStreamHandle *handle) {
-    handle->stream->discard();
-    delete handle->stream;
-    delete handle;
+    stream_end(handle, true);
 }
 
 int vy_stream_order_set(VyStreamHandle *handle, int order) {

@@ -68,7 +68,7 @@ class VyWinFileStream : public VyByteStream {
     void start(const void *name, DWORD access, DWORD share, DWORD disposition, int created) {
         close();
         error = 0;
-        this->name = static_cast<const char *>(name);
+        this->name = name ? static_cast<const char *>(name) : "";
         file = CreateFileA(this->name.c_str(), access, share, nullptr, disposition,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) error = 1;

@@ -104,7 +104,8 @@ void measures_print(long k, const AppTracker &t) {
             "measures %ld state %d misses %d %s shape %.2f roundness %.3f fade %.3f end %.2f "
             "bow %.2f spread %.2f width %.2f pull %.2f\n",
             k, int(t.state), t.misses, app_check_refusal_name(m.refusal), m.residual, m.roundness,
-            m.fade, m.sides.end, m.sides.bow, m.sides.spread, m.sides.width, m.pull);
+            m.fade, m.sides.end, m.sides.bow, m.sides.spread, m.sides.width,
+            app_blur_pull(m.sides.width));
 }
 
 } // namespace
@@ -116,8 +117,12 @@ int main(int argc, char **argv) {
     std::vector<Setting> settings;
     const char *side = nullptr, *record_file = nullptr, *record_format = nullptr;
     for (int i = 1; i < argc; i++) {
-        if (!strcmp(argv[i], "--camera") || !strcmp(argv[i], "--measures")) {
-            (argv[i][2] == 'c' ? camera : measures) = true;
+        if (!strcmp(argv[i], "--camera")) {
+            camera = true;
+            continue;
+        }
+        if (!strcmp(argv[i], "--measures")) {
+            measures = true;
             continue;
         }
         if (i + 1 >= argc) return usage("an option lacks its value");

@@ -100,8 +100,7 @@ void webcam(int k, Exposure &e) {
 // The autofocus hunting with a Gaussian spread, the image breathing 2% with it.
 void hunting(int k, Exposure &e, double peak) {
     webcam(k, e);
-    e.scene.focus = target_focus_hunt(k, peak);
-    e.scene.zoom = 1 + 0.02 * target_focus_hunt(k, 1);
+    target_scene_hunting(e.scene, k, peak);
 }
 
 } // namespace

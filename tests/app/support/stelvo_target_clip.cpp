@@ -18,10 +18,9 @@
 // (the light blurred and defocused before it, 2.2 as a webcam's), --focus a Gaussian spread and
 // --defocus a disc of that radius on every frame, --hunt an autofocus hunting from frame 30
 // every 60 frames for 12, to a Gaussian of S and a disc of R and back, the image breathing 2%.
-#include <cmath>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -140,15 +139,12 @@ int main(int argc, char **argv) {
     }
     // The frames are rendered on every core.
     int threads = int(std::thread::hardware_concurrency());
-    auto hunting = [&](int k, TargetScene &s) {
-        s.focus = std::hypot(s.focus, target_focus_hunt(k, hunt_focus));
-        s.defocus = std::fmax(s.defocus, target_focus_hunt(k, hunt_defocus));
-        s.zoom = 1 + 0.02 * target_focus_hunt(k, 1);
-    };
-    std::string problem = target_clip_write(out, format, scene, poses, threads,
-                                            hunt_focus > 0 || hunt_defocus > 0
-                                                ? std::function<void(int, TargetScene &)>(hunting)
-                                                : nullptr);
+    std::function<void(int, TargetScene &)> hunting;
+    if (hunt_focus > 0 || hunt_defocus > 0)
+        hunting = [&](int k, TargetScene &s) {
+            target_scene_hunting(s, k, hunt_focus, hunt_defocus);
+        };
+    std::string problem = target_clip_write(out, format, scene, poses, threads, hunting);
     if (problem.empty() && !truth.empty()) problem = target_truth_write(truth, scene, poses);
     if (!problem.empty()) {
         std::fprintf(stderr, "stelvo_target_clip: %s\n", problem.c_str());

@@ -440,6 +440,12 @@ double target_focus_hunt(int k, double peak, int start, int period, int length) 
     return k < start || into >= length ? 0 : peak * std::sin(PI * (into + 0.5) / length);
 }
 
+void target_scene_hunting(TargetScene &scene, int k, double focus, double defocus) {
+    scene.focus = std::hypot(scene.focus, target_focus_hunt(k, focus));
+    scene.defocus = std::fmax(scene.defocus, target_focus_hunt(k, defocus));
+    scene.zoom = 1 + 0.02 * target_focus_hunt(k, 1);
+}
+
 std::string target_clip_write(const std::string &path, const std::string &format,
                               const TargetScene &scene, const std::vector<TargetPose> &poses,
                               int threads, const std::function<void(int, TargetScene &)> &vary) {

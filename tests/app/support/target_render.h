@@ -109,6 +109,9 @@ TargetPose target_pose_hand(double t, double distance = 370, double f = 600,
 // A webcam's autofocus hunting: from frame `start` on, every `period` frames for `length`, a
 // blur rising to `peak` and back (half a sine); 0 elsewhere.
 double target_focus_hunt(int k, double peak, int start = 30, int period = 60, int length = 12);
+// Frame k of the hunt on the scene: a Gaussian to `focus` on top of its own, a disc to
+// `defocus` where it has a smaller one, and the image breathing 2% with it.
+void target_scene_hunting(TargetScene &scene, int k, double focus, double defocus = 0);
 
 // A clip: frame k of `poses` rendered with noise k. The path names a multi-image file of the
 // format (a registered imaging-toolkit name such as "TIFF" or "GIF"), or, when it holds a

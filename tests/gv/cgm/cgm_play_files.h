@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <string>
 #include <unistd.h>
+
+#include "gv/cgm/gv_cgm_play.h"
 
 struct CgmBin {
     std::string bytes;
@@ -72,4 +75,20 @@ inline long cgm_peak_growth_kb(const std::function<void()> &work)
     long before = status("VmRSS:");
     work();
     return status("VmHWM:") - before;
+}
+
+// A play of the metafile onto the active canvas's [0, w) x [0, h): its result, the memory it
+// added at its peak (kB) and the processor time it took (s).
+struct CgmPlayCost {
+    int result;
+    long kb;
+    double seconds;
+};
+inline CgmPlayCost cgm_play_cost(const std::string &path, int w, int h)
+{
+    CgmPlayCost cost{};
+    std::clock_t start = std::clock();
+    cost.kb = cgm_peak_growth_kb([&] { cost.result = gv_cgm_play(path.c_str(), 0, w - 1, 0, h - 1); });
+    cost.seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    return cost;
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -118,14 +117,12 @@ TEST(CgmPlayBounds, ClaimsPlayInBoundedTimeAndMemory)
         RgbCanvas canvas(640, 480);
         ASSERT_NE(canvas.canvas, nullptr);
         canvas.clear();
-        std::clock_t start = std::clock();
-        long kb = cgm_peak_growth_kb(
-            [&] { EXPECT_EQ(gv_cgm_play(file.path.c_str(), 0, 639, 0, 479), 0); });
-        double seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
-        std::printf("%s: %ld kB at the peak, %.3f s\n", c.name, kb, seconds);
+        const CgmPlayCost cost = cgm_play_cost(file.path, 640, 480);
+        EXPECT_EQ(cost.result, 0);
+        std::printf("%s: %ld kB at the peak, %.3f s\n", c.name, cost.kb, cost.seconds);
         EXPECT_EQ(canvas.inked(), c.inked);
-        EXPECT_LT(seconds, c.seconds);
-        EXPECT_LT(kb, c.kb);
+        EXPECT_LT(cost.seconds, c.seconds);
+        EXPECT_LT(cost.kb, c.kb);
     }
 }
 

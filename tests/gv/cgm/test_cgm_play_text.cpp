@@ -2,7 +2,6 @@
 // the canvas plays in bounded memory and still inks the canvas.
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 
 #include "gv/cgm/gv_cgm_play.h"
@@ -24,12 +23,10 @@ TEST(CgmPlayText, HugeCharacterHeightsPlayInBoundedMemory)
         RgbCanvas canvas(200, 200);
         ASSERT_NE(canvas.canvas, nullptr);
         canvas.clear();
-        std::clock_t start = std::clock();
-        long kb = cgm_peak_growth_kb(
-            [&] { EXPECT_EQ(gv_cgm_play(file.path.c_str(), 0, 199, 0, 199), 0); });
-        std::printf("CHARHEIGHT %s: %ld kB at the peak, %.2f s\n", height, kb,
-                    double(std::clock() - start) / CLOCKS_PER_SEC);
-        EXPECT_LT(kb, 64 * 1024);
+        const CgmPlayCost cost = cgm_play_cost(file.path, 200, 200);
+        EXPECT_EQ(cost.result, 0);
+        std::printf("CHARHEIGHT %s: %ld kB at the peak, %.2f s\n", height, cost.kb, cost.seconds);
+        EXPECT_LT(cost.kb, 64 * 1024);
         EXPECT_GT(canvas.inked(), 1000);
     }
 }
