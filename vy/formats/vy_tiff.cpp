@@ -70,6 +70,25 @@ bool tiff_is_sgilog(int code) {
     return code == COMPRESSION_SGILOG || code == COMPRESSION_SGILOG24;
 }
 
+// The most bytes a coding decodes from one stored byte: deflate's 258-byte matches, an LZW
+// code of 12 bits standing for up to 3839 bytes, a PackBits or SGILog run (LogLuv turned into
+// three floats a pixel), ThunderScan's runs of 63 4-bit pixels. PixarLog inflates 16-bit
+// values that may become floats. The fax codings and NeXT may code a row in one code and
+// JPEG blocks in a fraction of a bit: they are held to deflate's ratio, which a real file of
+// theirs stays far below.
+int64_t vy_tiff_decode_ratio(int code) {
+    switch (code) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_THUNDERSCAN: return 32;
+    case COMPRESSION_SGILOG:
+    case COMPRESSION_SGILOG24: return 194;
+    case COMPRESSION_LZW: return 2560;
+    case COMPRESSION_PIXARLOG: return 2 * 1032;
+    }
+    return 1032;
+}
+
 // Tags carried as attributes of their own name. Kinds: 0 uint32; 1 text (count -1: counted
 // bytes); 2 uint16; 3 two uint16; 4 float (count > 0: that many floats); 5 double
 // (count -1: counted doubles).
@@ -288,6 +307,8 @@ class VyTiffFormat : public VyFormat {
         }
         vy_str_copy(compression, VY_COMPRESSION_SIZE, tiff_compression_names[index]);
         image_count = int(TIFFNumberOfDirectories(tif));
+        images_spent.clear();
+        file_bytes_spent = 0;
         directory = 0; // the open reads the first one, and counting the others moves nothing
         return VY_ERR_NONE;
     }
@@ -318,7 +339,8 @@ class VyTiffFormat : public VyFormat {
         complex_kind = 0;
         cielab = false;
         compact = false;
-        tiles.clear();
+        tiled = false;
+        tile_band.reset();
         tile_row_start = -1;
         if (!directory_select(index)) return VY_ERR_ACCESS;
         vy_format_attrs_clear(attrs);
@@ -366,9 +388,11 @@ class VyTiffFormat : public VyFormat {
                 palette[i] = vy_rgb_pack(red[i] >> 8, green[i] >> 8, blue[i] >> 8);
         }
         scan_size = TIFFScanlineSize(tif);
-        if (TIFFIsTiled(tif) && (result = tiles_prepare()) != VY_ERR_NONE) return result;
+        tiled = TIFFIsTiled(tif);
+        if (tiled && (result = tiles_prepare()) != VY_ERR_NONE) return result;
         int depth = vy_mode_depth(file_mode);
         if (samples < depth) return VY_ERR_DATA;
+        if (!decode_cost_spend(index, code, contiguous, depth, samples)) return VY_ERR_ACCESS;
         // Samples beyond the mode's are dropped from each pixel of a read line.
         compact = contiguous && samples > depth;
         samples_per_pixel = samples;
@@ -389,12 +413,16 @@ class VyTiffFormat : public VyFormat {
     VyError read_data(void *buffer) override {
         if (scan_size <= 0 || (!compact && scan_size > allocated)) return VY_ERR_DATA;
         unsigned char *dest = compact ? scan_row.get() : line_buffer;
+        if (tiled && !tile_band) {
+            tile_band.reset(new (std::nothrow) unsigned char[size_t(tile_band_size())]);
+            if (!tile_band) return VY_ERR_MEMORY;
+        }
         int total = vy_line_total(this);
         vy_progress_total(progress, total, "Reading TIFF...");
         int line = 0, plane = 0;
         for (int i = 0; i < total; ++i) {
-            int got = tiles.empty() ? TIFFReadScanline(tif, dest, uint32_t(line), uint16_t(plane))
-                                    : vy_tiff_tile_line_read(dest, line, plane);
+            int got = tiled ? vy_tiff_tile_line_read(dest, line, plane)
+                            : TIFFReadScanline(tif, dest, uint32_t(line), uint16_t(plane));
             if (got <= 0) return VY_ERR_ACCESS;
             if (compact) samples_compact();
             line_decode(plane);
@@ -549,7 +577,7 @@ class VyTiffFormat : public VyFormat {
   private:
     // False when the file written could not be finished.
     bool release() {
-        tiles.clear();
+        tile_band.reset();
         scan_row.reset();
         if (!tif) return true;
         VyStreamHandle *stream = tiff_stream(TIFFClientdata(tif));
@@ -681,44 +709,73 @@ class VyTiffFormat : public VyFormat {
         return false;
     }
 
-    // Buffers for one row of tiles of one plane.
+    // A row of tiles of one plane is decoded down to the last line of the image it holds, so
+    // tiles longer or wider than the image cost the lines it takes of them, not their size.
     VyError tiles_prepare() {
         TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile_width);
         TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile_length);
-        tmsize_t size = TIFFTileSize(tif);
         tile_row_size = TIFFTileRowSize(tif);
-        if (tile_width == 0 || tile_length == 0 || size <= 0 || tile_row_size <= 0)
+        if (tile_width == 0 || tile_length == 0 || TIFFTileSize(tif) <= 0 || tile_row_size <= 0)
             return VY_ERR_DATA;
-        uint32_t across = (uint32_t(width) + tile_width - 1) / tile_width;
-        int64_t all = vy_size_mul(across, size);
-        if (all < 0 || all > VY_READ_ALLOC_MAX) return VY_ERR_DATA;
-        for (uint32_t k = 0; k < across; ++k) {
-            tiles.emplace_back(new (std::nothrow) unsigned char[size_t(size)]);
-            if (!tiles.back()) return VY_ERR_MEMORY;
-        }
-        return VY_ERR_NONE;
+        tiles_across = (uint32_t(width) + tile_width - 1) / tile_width;
+        int64_t band = tile_band_size();
+        return band < 0 || band > VY_READ_ALLOC_MAX ? VY_ERR_DATA : VY_ERR_NONE;
+    }
+
+    int tile_rows(int row_start) const {
+        return int(std::min(int64_t(tile_length), int64_t(height) - row_start));
+    }
+
+    // Bytes of the band of tiles across at their most rows, -1 beyond the size limit.
+    int64_t tile_band_size() const {
+        return vy_size_mul(vy_size_mul(tiles_across, tile_rows(0)), tile_row_size);
     }
 
     // Line y of plane from the row of tiles that holds it, read when it is not held yet.
     int vy_tiff_tile_line_read(unsigned char *dest, int y, int plane) {
         int row_start = y - y % int(tile_length);
+        size_t tile_bytes = size_t(tile_rows(row_start)) * size_t(tile_row_size);
+        size_t tile_held = size_t(tile_rows(0)) * size_t(tile_row_size);
         if (row_start != tile_row_start || plane != tile_plane) {
             tile_row_start = -1;
-            for (size_t k = 0; k < tiles.size(); ++k)
-                if (TIFFReadTile(tif, tiles[k].get(), uint32_t(k) * tile_width, uint32_t(row_start),
-                                 0, uint16_t(plane)) <= 0)
+            for (uint32_t k = 0; k < tiles_across; ++k) {
+                ttile_t tile = TIFFComputeTile(tif, k * tile_width, uint32_t(row_start), 0,
+                                               uint16_t(plane));
+                if (TIFFReadEncodedTile(tif, tile, tile_band.get() + k * tile_held,
+                                        tmsize_t(tile_bytes)) != tmsize_t(tile_bytes))
                     return -1;
+            }
             tile_row_start = row_start;
             tile_plane = plane;
         }
         size_t at = size_t(y - row_start) * size_t(tile_row_size);
         size_t done = 0, line_bytes = size_t(scan_size);
-        for (size_t k = 0; k < tiles.size() && done < line_bytes; ++k) {
+        for (uint32_t k = 0; k < tiles_across && done < line_bytes; ++k) {
             size_t n = std::min(size_t(tile_row_size), line_bytes - done);
-            std::memcpy(dest + done, tiles[k].get() + at, n);
+            std::memcpy(dest + done, tile_band.get() + k * tile_held + at, n);
             done += n;
         }
         return 1;
+    }
+
+    // What a read decodes beyond the image's own samples (samples past the mode's depth, tiles
+    // past the image's right edge) comes from the file's bytes, at most the coding's ratio
+    // from each, and each byte of the file serves one image: images that share their data
+    // cannot make a small file decode without end. The image's own samples always pass, and an
+    // image read again costs nothing more. False for an image beyond what is left.
+    bool decode_cost_spend(int index, int code, bool contiguous, int depth, int samples) {
+        if (size_t(index) < images_spent.size() && images_spent[size_t(index)]) return true;
+        double planes = contiguous ? 1 : depth;
+        double line = tiled ? double(tiles_across) * double(tile_row_size) : double(scan_size);
+        double kept = contiguous ? double(scan_size) * depth / samples : double(scan_size);
+        double beyond = (line - kept) * double(height) * planes;
+        double bytes = beyond / double(vy_tiff_decode_ratio(code));
+        double file_size = vy_stream_size(tiff_stream(TIFFClientdata(tif)));
+        if (bytes > file_size - file_bytes_spent) return false;
+        file_bytes_spent += bytes;
+        if (size_t(index) >= images_spent.size()) images_spent.resize(size_t(index) + 1, false);
+        images_spent[size_t(index)] = true;
+        return true;
     }
 
     void samples_compact() {
@@ -969,11 +1026,15 @@ class VyTiffFormat : public VyFormat {
     int samples_per_pixel = 1;
     bool compact = false;                      // lines hold more samples per pixel than the mode
     std::unique_ptr<unsigned char[]> scan_row; // a line of a compacted read
-    std::vector<std::unique_ptr<unsigned char[]>> tiles;
-    uint32_t tile_width = 0, tile_length = 0;
+    bool tiled = false;
+    // The row of tiles being read, each tile at its most rows within the image.
+    std::unique_ptr<unsigned char[]> tile_band;
+    uint32_t tile_width = 0, tile_length = 0, tiles_across = 0;
     tmsize_t tile_row_size = 0;
     int tile_row_start = -1; // first line of the row of tiles held, -1 for none
     int tile_plane = 0;
+    std::vector<bool> images_spent; // images whose decoding beyond their samples was counted
+    double file_bytes_spent = 0;    // of the file's bytes, on the images counted
 };
 
 } // namespace

@@ -586,7 +586,8 @@ TEST(VyTiff, SampleFormatsAndLayouts) {
 }
 
 // A row of tiles that claims more than the readers' cap is refused before it is allocated:
-// one 16 x 16 tile whose tags then claim 16384 x 16384 (768 MB).
+// one 16 x 16 tile whose tags then claim 16384 x 16384 over an image of 16384 lines (the
+// lines of the image in a row of tiles hold 768 MB).
 TEST(VyTiff, TilesBeyondTheCapAreRefused) {
     std::string path = temp_path("tiles.tif");
     TiffFixture f;
@@ -607,12 +608,14 @@ TEST(VyTiff, TilesBeyondTheCapAreRefused) {
     int patched = 0;
     for (unsigned i = 0, n = u16(ifd); i < n; ++i) {
         size_t entry = ifd + 2 + 12 * i;
-        if (u16(entry) != TIFFTAG_TILEWIDTH && u16(entry) != TIFFTAG_TILELENGTH) continue;
+        if (u16(entry) != TIFFTAG_TILEWIDTH && u16(entry) != TIFFTAG_TILELENGTH &&
+            u16(entry) != TIFFTAG_IMAGELENGTH)
+            continue;
         bytes[entry + 8] = 0x00;
         bytes[entry + 9] = 0x40; // 16384, a short or a long
         ++patched;
     }
-    ASSERT_EQ(patched, 2);
+    ASSERT_EQ(patched, 3);
     file_put(path, bytes);
     Image image;
     EXPECT_EQ(image_load(path, &image), VY_ERR_DATA);
