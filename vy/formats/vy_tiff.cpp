@@ -762,7 +762,8 @@ class VyTiffFormat : public VyFormat {
     // past the image's right edge) comes from the file's bytes, at most the coding's ratio
     // from each, and each byte of the file serves one image: images that share their data
     // cannot make a small file decode without end. The image's own samples always pass, and an
-    // image read again costs nothing more. False for an image beyond what is left.
+    // image read again costs nothing more. False for an image beyond what is left. (libtiff's
+    // open options bound one allocation only.)
     bool decode_cost_spend(int index, int code, bool contiguous, int depth, int samples) {
         if (size_t(index) < images_spent.size() && images_spent[size_t(index)]) return true;
         double planes = contiguous ? 1 : depth;

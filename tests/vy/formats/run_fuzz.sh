@@ -5,7 +5,8 @@
 # claims more before they allocate it. Each input has 2 s, ten times what the slowest committed
 # one takes: images read in turn cost what they hold (the corpus has a GIF of clear codes and a
 # TIFF of 1200 pages, which took 6 to 15 s when a clear code cost the whole LZW table and each
-# page was found from the first).
+# page was found from the first). TIFFs whose strips or tiles share one stream, or reach far past
+# the image, took 2.5 to 22 s or 236 to 267 MB when a read decoded all they claim.
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/../../support/fuzz_run.sh"
 # The core and every format but the Win32 ones.

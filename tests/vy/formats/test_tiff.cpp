@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <cmath>
 #include <cstdio>
@@ -432,6 +433,20 @@ TEST(VyTiff, PagesReadInTurnOrNot) {
     EXPECT_EQ(page_read(pages - 1), pages - 1);
     EXPECT_LT(ReadWriteStream::bytes_read - last, 1000);
     for (int i : {17, 2500, 16, 999, 1001, 0, 0, 1}) EXPECT_EQ(page_read(i), i);
+
+    // Past a damaged last page, playback wraps to the first page: no step from there.
+    std::string short_path = temp_path("chain_last.tif");
+    file_put(short_path, tiff_chain(4, 3));
+    Reader wrap(short_path);
+    ASSERT_EQ(wrap.count(), 4);
+    Image image;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(wrap.read(i, &image), VY_ERR_NONE);
+            EXPECT_EQ(image.data[0], i);
+        }
+        EXPECT_EQ(wrap.read(3, &image), VY_ERR_ACCESS);
+    }
 }
 
 // The pages are written, but what the file still needs when it is closed cannot go out.
@@ -619,6 +634,134 @@ TEST(VyTiff, TilesBeyondTheCapAreRefused) {
     file_put(path, bytes);
     Image image;
     EXPECT_EQ(image_load(path, &image), VY_ERR_DATA);
+}
+
+// 8-bit grey pages whose strips (rows a strip) or tiles all point at deflate streams in turn,
+// the streams after the pages.
+struct SharedTiff {
+    uint32_t width = 1, height = 1, rows = 0, tile_width = 0, tile_length = 0;
+    uint16_t samples = 1;
+    int pages = 1;
+    std::vector<Bytes> streams;
+};
+
+Bytes shared_tiff(const SharedTiff &f) {
+    std::vector<Bytes> packed;
+    for (const Bytes &data : f.streams) {
+        uLongf size = compressBound(uLong(data.size()));
+        Bytes out(size);
+        compress2(out.data(), &size, data.data(), uLong(data.size()), 9);
+        out.resize(size);
+        packed.push_back(out);
+    }
+    const bool tiled = f.tile_width > 0;
+    const uint32_t n = tiled ? (f.width + f.tile_width - 1) / f.tile_width *
+                                   ((f.height + f.tile_length - 1) / f.tile_length)
+                             : (f.height + f.rows - 1) / f.rows;
+    const uint32_t entries = tiled ? 11 : 10, page_size = 2 + 12 * entries + 4 + 8 * n;
+    std::vector<uint32_t> stream_at;
+    uint32_t at = 8 + page_size * uint32_t(f.pages);
+    for (const Bytes &p : packed) {
+        stream_at.push_back(at);
+        at += uint32_t(p.size());
+    }
+    ByteBuilder b;
+    b.text("II").u16(42).u32(8);
+    for (int page = 0; page < f.pages; ++page) {
+        const uint32_t ifd = uint32_t(b.b.size()), arrays = ifd + page_size - 8 * n;
+        // One value is held in its entry.
+        const uint32_t offsets = n == 1 ? stream_at[0] : arrays;
+        const uint32_t counts = n == 1 ? uint32_t(packed[0].size()) : arrays + 4 * n;
+        b.u16(entries);
+        auto entry = [&b](unsigned tag, unsigned type, uint32_t count, uint32_t value) {
+            b.u16(tag).u16(type).u32(count);
+            if (type == TIFF_SHORT)
+                b.u16(value).u16(0);
+            else
+                b.u32(value);
+        };
+        entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, f.width);
+        entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, f.height);
+        entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8);
+        entry(TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_ADOBE_DEFLATE);
+        entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK);
+        if (!tiled) entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, n, offsets);
+        entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, f.samples);
+        if (!tiled) entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, f.rows);
+        if (!tiled) entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, n, counts);
+        entry(TIFFTAG_PLANARCONFIG, TIFF_SHORT, 1, PLANARCONFIG_CONTIG);
+        if (tiled) {
+            entry(TIFFTAG_TILEWIDTH, TIFF_LONG, 1, f.tile_width);
+            entry(TIFFTAG_TILELENGTH, TIFF_LONG, 1, f.tile_length);
+            entry(TIFFTAG_TILEOFFSETS, TIFF_LONG, n, offsets);
+            entry(TIFFTAG_TILEBYTECOUNTS, TIFF_LONG, n, counts);
+        }
+        b.u32(page + 1 < f.pages ? ifd + page_size : 0);
+        for (uint32_t k = 0; k < n; ++k) b.u32(stream_at[k % packed.size()]);
+        for (uint32_t k = 0; k < n; ++k) b.u32(uint32_t(packed[k % packed.size()].size()));
+    }
+    for (const Bytes &p : packed) b.bytes(p);
+    return b.b;
+}
+
+// Strips and tiles that share their data, or that are longer and wider than the image, cost
+// what the file holds and what the image takes. The image's lines within its tiles are read
+// however far the tiles reach (their streams here end with the image); what is decoded beyond
+// the image's own samples is refused once it outgrows what the file's bytes can give,
+// counted over all the pages a file's bytes serve, and a page read again costs nothing more.
+TEST(VyTiff, DecodingIsBoundByTheFileAndTheImage) {
+    std::string path = temp_path("shared.tif");
+    // Tiles 32 x 4096 over a 40 x 8 image: its lines of the two tiles across.
+    Bytes left(8 * 32), right(8 * 32);
+    for (size_t i = 0; i < left.size(); ++i) {
+        left[i] = uint8_t(i);
+        right[i] = uint8_t(200 + i % 32);
+    }
+    SharedTiff outsized;
+    outsized.width = 40;
+    outsized.height = 8;
+    outsized.tile_width = 32;
+    outsized.tile_length = 4096;
+    outsized.streams = {left, right};
+    file_put(path, shared_tiff(outsized));
+    Image image;
+    ASSERT_EQ(image_load(path, &image, 0, VY_TOPDOWN), VY_ERR_NONE);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(image.data[size_t(y * 40 + x)], x < 32 ? left[size_t(y * 32 + x)]
+                                                              : right[size_t(y * 32 + x - 32)])
+                << x << " " << y;
+
+    // Each a few hundred bytes decoding 4 MB beyond its image.
+    SharedTiff strips; // 4096 samples a pixel, 64 strips of 16 lines on one stream
+    strips.height = 1024;
+    strips.samples = 4096;
+    strips.rows = 16;
+    strips.streams = {Bytes(16 * 4096)};
+    SharedTiff wide; // 4 rows of tiles 65536 pixels wide over 16 on one stream
+    wide.width = 16;
+    wide.height = 64;
+    wide.tile_width = 65536;
+    wide.tile_length = 16;
+    wide.streams = {Bytes(65536 * 16)};
+    for (const SharedTiff *f : {&strips, &wide}) {
+        file_put(path, shared_tiff(*f));
+        EXPECT_EQ(image_load(path, &image), VY_ERR_ACCESS) << f->height;
+    }
+
+    // Pages of one row of such tiles on one stream: each alone within the file, not all.
+    SharedTiff pages = wide;
+    pages.height = 16;
+    pages.pages = 8;
+    file_put(path, shared_tiff(pages));
+    Reader r(path);
+    ASSERT_EQ(r.count(), pages.pages);
+    int read = 0;
+    while (read < pages.pages && r.read(read, &image) == VY_ERR_NONE) ++read;
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, pages.pages);
+    EXPECT_EQ(r.read(read, &image), VY_ERR_ACCESS);
+    EXPECT_EQ(r.read(0, &image), VY_ERR_NONE);
 }
 
 TEST(VyTiff, MinIsWhiteWrittenAgainStaysPositive) {
