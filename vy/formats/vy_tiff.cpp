@@ -717,7 +717,7 @@ class VyTiffFormat : public VyFormat {
         tile_row_size = TIFFTileRowSize(tif);
         if (tile_width == 0 || tile_length == 0 || TIFFTileSize(tif) <= 0 || tile_row_size <= 0)
             return VY_ERR_DATA;
-        tiles_across = (uint32_t(width) + tile_width - 1) / tile_width;
+        tiles_across = uint32_t((int64_t(width) + tile_width - 1) / tile_width);
         int64_t band = tile_band_size();
         return band < 0 || band > VY_READ_ALLOC_MAX ? VY_ERR_DATA : VY_ERR_NONE;
     }
