@@ -6,6 +6,7 @@
 // the format before libpng is called.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <ctime>
@@ -27,6 +28,15 @@ constexpr int png_pcal_param_length_max = 99;
 constexpr int png_ztxt_count = 1000; // text attributes of this count or more are compressed
 // Deflate's greatest expansion of a stored byte.
 constexpr int64_t png_deflate_ratio = 1032;
+// What the chunks libpng inflates may take, all of one file together 32 MB: the colour
+// profile up to 16 MB (a real one runs to a few MB), the compressed texts the rest in even
+// shares of at most 16 MB (a real text, XMP included, runs to some hundred KB). A chunk
+// beyond its share is dropped, as libpng drops one beyond its limit, and the image reads.
+// libpng keeps at most 1000 texts and other stored chunks (its own default), and skips the
+// rest.
+constexpr int64_t png_inflated_max = int64_t(16) << 20;
+constexpr int64_t png_inflated_total = int64_t(32) << 20;
+constexpr png_uint_32 png_stored_chunks_max = 1000;
 // Widths and heights beyond libpng's usual limit are refused, on reading and writing; a row is
 // then within the cap.
 constexpr png_uint_32 png_side_max = 1000000;
@@ -38,9 +48,21 @@ static_assert(int64_t(png_side_max) * 8 + 1 <= VY_READ_ALLOC_MAX);
 
 void vy_png_warning_cb(png_structp, png_const_charp) {}
 
+// The stream a read takes its chunks from, and where its colour profile lies: libpng's
+// chunk limit is the profile's share from its header on and the texts' share after it.
+struct PngSource {
+    VyStreamHandle *stream = nullptr;
+    int64_t profile_at = -1, profile_end = -1;
+    png_alloc_size_t text_limit = 0;
+};
+
 void vy_png_read_cb(png_structp png, png_bytep data, size_t length) {
-    auto *stream = static_cast<VyStreamHandle *>(png_get_io_ptr(png));
-    if (length > INT32_MAX || vy_stream_read(stream, data, int(length), 1) != int(length))
+    auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
+    int64_t at = vy_stream_tell(source->stream);
+    if (at == source->profile_at) png_set_chunk_malloc_max(png, png_alloc_size_t(png_inflated_max));
+    if (at == source->profile_end) png_set_chunk_malloc_max(png, source->text_limit);
+    if (length > INT32_MAX ||
+        vy_stream_read(source->stream, data, int(length), 1) != int(length))
         png_error(png, "Read Error");
 }
 
@@ -55,10 +77,13 @@ void vy_png_flush_cb(png_structp) {}
 
 // Whether every chunk up to IEND but the image data lies within the stream: libpng allocates
 // such a chunk's claimed length before it reads it (image data it reads as it goes, and an
-// image cut short is its to report). The stream is left at its start.
-bool png_chunks_fit(VyStreamHandle *stream) {
-    int64_t size = vy_stream_size(stream), at = 8;
+// image cut short is its to report). Notes the chunks libpng may inflate in source: the
+// first colour profile (it drops the others unread) and the compressed texts' share. The
+// stream is left at its start.
+bool png_chunks_fit(VyStreamHandle *stream, PngSource *source) {
+    int64_t size = vy_stream_size(stream), at = 8, texts = 0;
     bool fit = true;
+    source->profile_at = source->profile_end = -1;
     for (;;) {
         unsigned char head[8];
         vy_stream_seek_set(stream, int(at));
@@ -70,9 +95,17 @@ bool png_chunks_fit(VyStreamHandle *stream) {
             break;
         }
         if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+        texts += std::memcmp(head + 4, "zTXt", 4) == 0 || std::memcmp(head + 4, "iTXt", 4) == 0;
+        if (source->profile_at < 0 && std::memcmp(head + 4, "iCCP", 4) == 0)
+            source->profile_at = at, source->profile_end = at + 12 + length;
         at += 12 + length;
     }
     vy_stream_seek_set(stream, 0); // clears what a read past the end set
+    // Texts beyond those libpng keeps it skips unread.
+    int64_t profile = source->profile_at >= 0 ? png_inflated_max : 0;
+    texts = std::min(texts, int64_t(png_stored_chunks_max));
+    int64_t share = texts > 0 ? (png_inflated_total - profile) / texts : png_inflated_max;
+    source->text_limit = png_alloc_size_t(std::min(share, png_inflated_max));
     return fit && !vy_stream_failed(stream);
 }
 
@@ -188,7 +221,10 @@ class VyPngFormat : public VyStreamFormat {
             if (!library_start()) return VY_ERR_ACCESS;
         }
         if (!info) info = png_create_info_struct(png);
-        if (!info || !png_chunks_fit(stream)) return VY_ERR_ACCESS;
+        source.stream = stream;
+        if (!info || !png_chunks_fit(stream, &source)) return VY_ERR_ACCESS;
+        // libpng's limit on a chunk, which its inflating keeps to.
+        png_set_chunk_malloc_max(png, source.text_limit);
         return png_guarded([this] { return header_read(); });
     }
 
@@ -284,9 +320,8 @@ class VyPngFormat : public VyStreamFormat {
                                      vy_png_warning_cb);
         if (!png) return false;
         png_set_benign_errors(png, 1);
-        // Chunks (decompressed text and profiles included) and the image within the caps.
-        png_set_chunk_malloc_max(png, png_alloc_size_t(VY_READ_ALLOC_MAX));
         png_set_user_limits(png, png_side_max, png_side_max);
+        png_set_chunk_cache_max(png, png_stored_chunks_max);
         broken = false;
         return true;
     }
@@ -300,7 +335,7 @@ class VyPngFormat : public VyStreamFormat {
     }
 
     VyError header_read() {
-        png_set_read_fn(png, stream, vy_png_read_cb);
+        png_set_read_fn(png, &source, vy_png_read_cb);
         png_read_info(png, info);
         png_uint_32 w, h;
         int depth, color, interlace_type;
@@ -674,6 +709,7 @@ class VyPngFormat : public VyStreamFormat {
     int passes = 1;
     int interlace = PNG_INTERLACE_NONE;
     std::vector<unsigned char> rows; // the image of an interlaced read, in the file's layout
+    PngSource source;
     PngChunks chunks;
 };
 
