@@ -604,14 +604,18 @@ Bytes icc_profile(uint32_t size) {
     return b.zeros(size - b.b.size()).b;
 }
 
-// Compressed texts and profiles inflate to what a real file carries at most: one beyond its
-// share is dropped, the image reads, in little time and memory; what real files hold stays.
-TEST(VyPng, InflatedChunksKeepToTheirShare) {
+// Compressed texts and profiles inflate to what a real file carries at most, each and all
+// together: one beyond is dropped and the image reads, in little time and memory; what real
+// files hold stays.
+TEST(VyPng, InflatedChunksKeepToTheirLimits) {
     const Bytes mb60(60 << 20, 'a'), mb2(2 << 20, 'a'), kb300(300000, 'a'), kb1(1000, 'a');
     const Bytes deflate = {0}, deflated_itxt = {1, 0, 0, 0};
     Bytes many, real = png_inflating("iCCP", "ICC", deflate, icc_profile(4 << 20));
     for (int i = 0; i < 30; ++i)
-        many = ByteBuilder().bytes(many).bytes(png_inflating("zTXt", "Many", deflate, mb2)).b;
+        many = ByteBuilder()
+                   .bytes(many)
+                   .bytes(png_inflating("zTXt", ("M" + std::to_string(i)).c_str(), deflate, mb2))
+                   .b;
     real = ByteBuilder().bytes(real).bytes(png_inflating("zTXt", "Long", deflate, kb300)).b;
     for (int i = 0; i < 50; ++i)
         real = ByteBuilder()
@@ -633,7 +637,7 @@ TEST(VyPng, InflatedChunksKeepToTheirShare) {
          {{"Note", -1}}},
         {"a profile of 60 MB", png_inflating("iCCP", "ICC", deflate, icc_profile(60 << 20)),
          {{"ICCProfile", -1}}},
-        {"30 texts of 2 MB", many, {{"Many", -1}}},
+        {"30 texts of 2 MB", many, {{"M6", (2 << 20) + 1}, {"M7", -1}, {"M29", -1}}},
         {"what real files carry",
          real,
          {{"ICCProfile", 4 << 20}, {"Long", 300001}, {"K49", 1001}, {"Big", (1 << 20) + 1}}},
