@@ -279,7 +279,7 @@ VyError vy_size_check_16(int width, int height) {
 void vy_attr_text_set(VyAttrHolder *attrs, const char *name, const char *text, int length) {
     char *copy = static_cast<char *>(std::malloc(size_t(length) + 1));
     if (!copy) return;
-    std::memcpy(copy, text, size_t(length));
+    if (length > 0) std::memcpy(copy, text, size_t(length)); // an empty text may have no bytes
     copy[length] = '\0';
     attrs->set(name, VY_BYTE, length + 1, copy);
     std::free(copy);

@@ -9,6 +9,7 @@
 #include <jerror.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -24,11 +25,27 @@ namespace {
 
 const char *const jpeg_compressions[] = {"JPEG"};
 constexpr int jpeg_buffer_size = 4096;
-constexpr unsigned jpeg_marker_max = 0xFFFF;
+// Each scan of a file that has several costs a pass over all its image's blocks: libjpeg's
+// simple progression writes 6 of them for grey, 10 for colour and 18 for CMYK, optimised
+// scripts about as many, so a file of more is refused before the next is decoded.
+constexpr int jpeg_scans_max = 100;
+// This format's own messages, after libjpeg's.
+constexpr int jpeg_message_scans = 1000;
+const char *const jpeg_messages[] = {"File has more than %d scans", nullptr};
 
 struct JpegErrorManager {
     jpeg_error_mgr pub;
     std::jmp_buf jump;
+};
+
+// The comment and APP1 markers of a header, in file order, in one buffer.
+struct JpegMarker {
+    int code;
+    size_t at, length;
+};
+struct JpegMarkers {
+    std::vector<unsigned char> bytes;
+    std::vector<JpegMarker> list;
 };
 
 [[noreturn]] void vy_jpeg_error_exit(j_common_ptr cinfo) {
@@ -79,6 +96,46 @@ void vy_jpeg_source_skip(j_decompress_ptr cinfo, long count) {
 }
 
 void vy_jpeg_source_term(j_decompress_ptr) {}
+
+// Keeps a comment or APP1 marker in the list of the decompressor's client data (libjpeg's
+// own saving walks its whole list for each marker it adds). The source never suspends.
+boolean vy_jpeg_marker_keep(j_decompress_ptr cinfo) {
+    jpeg_source_mgr *src = cinfo->src;
+    unsigned char head[2];
+    for (unsigned char &byte : head) {
+        if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);
+        byte = *src->next_input_byte++;
+        --src->bytes_in_buffer;
+    }
+    size_t length = size_t(head[0]) << 8 | head[1];
+    if (length < 2) ERREXIT(cinfo, JERR_BAD_LENGTH);
+    auto *markers = static_cast<JpegMarkers *>(cinfo->client_data);
+    size_t at = markers->bytes.size();
+    bool kept = true;
+    try {
+        markers->bytes.resize(at + length - 2);
+        markers->list.push_back({cinfo->unread_marker, at, length - 2});
+    } catch (const std::bad_alloc &) {
+        kept = false;
+    }
+    if (!kept) ERREXIT1(cinfo, JERR_OUT_OF_MEMORY, 0);
+    for (size_t done = 0; done < length - 2;) {
+        if (src->bytes_in_buffer == 0) (*src->fill_input_buffer)(cinfo);
+        size_t n = std::min(length - 2 - done, src->bytes_in_buffer);
+        std::memcpy(markers->bytes.data() + at + done, src->next_input_byte, n);
+        src->next_input_byte += n;
+        src->bytes_in_buffer -= n;
+        done += n;
+    }
+    return TRUE;
+}
+
+// libjpeg's progress hook, called before each step of decoding: a scan beyond the limit
+// ends the read.
+void vy_jpeg_scans_check(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > jpeg_scans_max)
+        ERREXIT1(cinfo, jpeg_message_scans, jpeg_scans_max);
+}
 
 // Installing the source again on the same object reuses its record and buffer.
 void vy_jpeg_source_set(j_decompress_ptr cinfo, VyStreamHandle *stream) {
@@ -163,6 +220,10 @@ class VyJpegFormat : public VyStreamFormat {
             // the whole image's coefficients) stay under the cap, and a file that needs more
             // is refused rather than allocated.
             dinfo.mem->max_memory_to_use = long(VY_READ_ALLOC_MAX);
+            dinfo.progress = &progress;
+            dinfo.client_data = &markers;
+            jpeg_set_marker_processor(&dinfo, JPEG_COM, vy_jpeg_marker_keep);
+            jpeg_set_marker_processor(&dinfo, JPEG_APP0 + 1, vy_jpeg_marker_keep);
             vy_jpeg_source_set(&dinfo, stream);
             return VY_ERR_NONE;
         });
@@ -282,6 +343,9 @@ class VyJpegFormat : public VyStreamFormat {
         errors.pub.error_exit = vy_jpeg_error_exit;
         errors.pub.output_message = vy_jpeg_message_cb;
         errors.pub.emit_message = vy_jpeg_message_cb;
+        errors.pub.addon_message_table = jpeg_messages;
+        errors.pub.first_addon_message = jpeg_message_scans;
+        errors.pub.last_addon_message = jpeg_message_scans;
     }
 
     void release() {
@@ -300,8 +364,8 @@ class VyJpegFormat : public VyStreamFormat {
             started = false;
         }
         header_seen = true;
-        jpeg_save_markers(&dinfo, JPEG_COM, jpeg_marker_max);
-        jpeg_save_markers(&dinfo, JPEG_APP0 + 1, jpeg_marker_max);
+        markers.bytes.clear();
+        markers.list.clear();
         if (jpeg_read_header(&dinfo, TRUE) != JPEG_HEADER_OK) return VY_ERR_ACCESS;
         width = int(dinfo.image_width);
         height = int(dinfo.image_height);
@@ -346,13 +410,15 @@ class VyJpegFormat : public VyStreamFormat {
             vy_attr_float_set(attrs, "XResolution", dinfo.X_density);
             vy_attr_float_set(attrs, "YResolution", dinfo.Y_density);
         }
-        for (jpeg_saved_marker_ptr m = dinfo.marker_list; m; m = m->next) {
-            if (m->marker == JPEG_COM)
-                vy_attr_text_set(attrs, "Description", reinterpret_cast<const char *>(m->data),
-                                 int(m->data_length));
-            else if (m->marker == JPEG_APP0 + 1)
-                vy_jpeg_exif_read(m->data, int(m->data_length), attrs);
+        for (const JpegMarker &m : markers.list) {
+            const unsigned char *data = markers.bytes.data() + m.at;
+            if (m.code == JPEG_COM)
+                vy_attr_text_set(attrs, "Description", reinterpret_cast<const char *>(data),
+                                 int(m.length));
+            else
+                vy_jpeg_exif_read(data, int(m.length), attrs);
         }
+        markers = JpegMarkers();
     }
 
     VyError lines_read(void *buffer) {
@@ -422,6 +488,8 @@ class VyJpegFormat : public VyStreamFormat {
     jpeg_decompress_struct dinfo = {};
     jpeg_compress_struct cinfo = {};
     JpegErrorManager errors = {};
+    jpeg_progress_mgr progress = {vy_jpeg_scans_check, 0, 0, 0, 0};
+    JpegMarkers markers; // of the header being read
     bool inverted_cmyk = false; // a YCCK file: libjpeg's CMYK samples are inverted
     bool writing = false;
     bool created = false;     // the libjpeg object exists

@@ -6,6 +6,7 @@
 // the format before libpng is called.
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <ctime>
@@ -27,6 +28,15 @@ constexpr int png_pcal_param_length_max = 99;
 constexpr int png_ztxt_count = 1000; // text attributes of this count or more are compressed
 // Deflate's greatest expansion of a stored byte.
 constexpr int64_t png_deflate_ratio = 1032;
+// What the chunks libpng inflates (compressed texts, the colour profile) may take: each at
+// most 8 MB (libpng's default is 8,000,000 bytes; a real profile runs to a few MB, a real
+// text, XMP included, to some hundred KB), all of a file together 16 MB, in file order. A
+// chunk beyond what is left is dropped, as libpng drops one beyond its limit, and the image
+// reads. libpng keeps at most 1000 texts and other stored chunks (its own default) and skips
+// the rest.
+constexpr int64_t png_inflated_max = int64_t(8) << 20;
+constexpr int64_t png_inflated_total = int64_t(16) << 20;
+constexpr png_uint_32 png_stored_chunks_max = 1000;
 // Widths and heights beyond libpng's usual limit are refused, on reading and writing; a row is
 // then within the cap.
 constexpr png_uint_32 png_side_max = 1000000;
@@ -38,9 +48,66 @@ static_assert(int64_t(png_side_max) * 8 + 1 <= VY_READ_ALLOC_MAX);
 
 void vy_png_warning_cb(png_structp, png_const_charp) {}
 
+// Where a chunk libpng may inflate starts and ends in the file.
+struct PngSpan {
+    int64_t at, end;
+};
+
+// The stream a read takes its chunks from, and the chunks libpng may inflate with what they
+// took: libpng's chunk limit is set at the header of each to what is left.
+struct PngSource {
+    VyStreamHandle *stream = nullptr;
+    png_infop info = nullptr;
+    std::vector<PngSpan> inflating;
+    size_t next = 0;     // the next of them to start
+    bool open = false;   // inflating[next] is being read
+    int64_t spent = 0;   // of the total
+    int64_t granted = 0; // the open one's limit
+    int texts = 0;       // texts libpng held before the open one
+    bool profile = false;
+};
+
+// At the header of a chunk libpng may inflate: its limit is what is left.
+void png_inflating_open(png_structp png, PngSource *s) {
+    s->texts = png_get_text(png, s->info, nullptr, nullptr);
+    s->profile = png_get_valid(png, s->info, PNG_INFO_iCCP) != 0;
+    s->granted = std::min(png_inflated_max, png_inflated_total - s->spent);
+    // A limit of 0 would be none.
+    png_set_chunk_malloc_max(png, png_alloc_size_t(std::max<int64_t>(s->granted, 1)));
+    s->open = true;
+}
+
+// What the chunk just read took: what libpng holds of it, or, dropped, what it may have
+// inflated (its limit, and no more than deflate makes of its bytes).
+void png_inflating_settle(png_structp png, PngSource *s) {
+    const PngSpan &span = s->inflating[s->next];
+    int64_t took = std::min(s->granted, (span.end - span.at - 12) * png_deflate_ratio);
+    png_textp texts;
+    int count = png_get_text(png, s->info, &texts, nullptr);
+    png_charp name;
+    int compression;
+    png_bytep profile;
+    png_uint_32 length;
+    if (count > s->texts)
+        took = int64_t(std::max(texts[count - 1].text_length, texts[count - 1].itxt_length));
+    else if (!s->profile &&
+             png_get_iCCP(png, s->info, &name, &compression, &profile, &length) != 0)
+        took = length;
+    s->spent += took;
+    s->open = false;
+    ++s->next;
+}
+
 void vy_png_read_cb(png_structp png, png_bytep data, size_t length) {
-    auto *stream = static_cast<VyStreamHandle *>(png_get_io_ptr(png));
-    if (length > INT32_MAX || vy_stream_read(stream, data, int(length), 1) != int(length))
+    auto *source = static_cast<PngSource *>(png_get_io_ptr(png));
+    int64_t at = vy_stream_tell(source->stream);
+    if (source->open && at == source->inflating[source->next].end)
+        png_inflating_settle(png, source);
+    if (!source->open && source->next < source->inflating.size() &&
+        at == source->inflating[source->next].at)
+        png_inflating_open(png, source);
+    if (length > INT32_MAX ||
+        vy_stream_read(source->stream, data, int(length), 1) != int(length))
         png_error(png, "Read Error");
 }
 
@@ -55,10 +122,18 @@ void vy_png_flush_cb(png_structp) {}
 
 // Whether every chunk up to IEND but the image data lies within the stream: libpng allocates
 // such a chunk's claimed length before it reads it (image data it reads as it goes, and an
-// image cut short is its to report). The stream is left at its start.
-bool png_chunks_fit(VyStreamHandle *stream) {
+// image cut short is its to report). Notes in source the chunks libpng may inflate: the
+// first colour profile (it drops the others unread) and as many texts as it keeps (it skips
+// the others unread). The stream is left at its start.
+bool png_chunks_fit(VyStreamHandle *stream, PngSource *source) {
     int64_t size = vy_stream_size(stream), at = 8;
-    bool fit = true;
+    bool fit = true, profile = false;
+    size_t texts = 0;
+    source->stream = stream;
+    source->inflating.clear();
+    source->next = 0;
+    source->open = false;
+    source->spent = 0;
     for (;;) {
         unsigned char head[8];
         vy_stream_seek_set(stream, int(at));
@@ -70,6 +145,12 @@ bool png_chunks_fit(VyStreamHandle *stream) {
             break;
         }
         if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+        bool text = std::memcmp(head + 4, "zTXt", 4) == 0 || std::memcmp(head + 4, "iTXt", 4) == 0;
+        bool first_profile = !profile && std::memcmp(head + 4, "iCCP", 4) == 0;
+        if ((text && texts < png_stored_chunks_max) || first_profile)
+            source->inflating.push_back({at, at + 12 + length});
+        texts += text;
+        profile = profile || first_profile;
         at += 12 + length;
     }
     vy_stream_seek_set(stream, 0); // clears what a read past the end set
@@ -188,7 +269,10 @@ class VyPngFormat : public VyStreamFormat {
             if (!library_start()) return VY_ERR_ACCESS;
         }
         if (!info) info = png_create_info_struct(png);
-        if (!info || !png_chunks_fit(stream)) return VY_ERR_ACCESS;
+        source.info = info;
+        if (!info || !png_chunks_fit(stream, &source)) return VY_ERR_ACCESS;
+        // libpng's limit on a chunk, which its inflating keeps to.
+        png_set_chunk_malloc_max(png, png_alloc_size_t(png_inflated_max));
         return png_guarded([this] { return header_read(); });
     }
 
@@ -284,9 +368,8 @@ class VyPngFormat : public VyStreamFormat {
                                      vy_png_warning_cb);
         if (!png) return false;
         png_set_benign_errors(png, 1);
-        // Chunks (decompressed text and profiles included) and the image within the caps.
-        png_set_chunk_malloc_max(png, png_alloc_size_t(VY_READ_ALLOC_MAX));
         png_set_user_limits(png, png_side_max, png_side_max);
+        png_set_chunk_cache_max(png, png_stored_chunks_max);
         broken = false;
         return true;
     }
@@ -300,7 +383,7 @@ class VyPngFormat : public VyStreamFormat {
     }
 
     VyError header_read() {
-        png_set_read_fn(png, stream, vy_png_read_cb);
+        png_set_read_fn(png, &source, vy_png_read_cb);
         png_read_info(png, info);
         png_uint_32 w, h;
         int depth, color, interlace_type;
@@ -674,6 +757,7 @@ class VyPngFormat : public VyStreamFormat {
     int passes = 1;
     int interlace = PNG_INTERLACE_NONE;
     std::vector<unsigned char> rows; // the image of an interlaced read, in the file's layout
+    PngSource source;
     PngChunks chunks;
 };
 

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
 #include <unistd.h>
 
 #include "vy/vy_progress.h"
@@ -50,4 +53,21 @@ int max_difference(const Bytes &a, const Bytes &b) {
     int most = 0;
     for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(a[i] - b[i]));
     return most;
+}
+
+LoadCost load_cost(const std::string &path, Image *image) {
+    auto status = [](const char *key) {
+        std::ifstream in("/proc/self/status");
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::strlen(key)));
+        return -1L;
+    };
+    std::ofstream("/proc/self/clear_refs") << "5";
+    long before = status("VmRSS:");
+    std::clock_t start = std::clock();
+    LoadCost cost{};
+    cost.result = image_load(path, image);
+    cost.seconds = double(std::clock() - start) / CLOCKS_PER_SEC;
+    cost.kb = status("VmHWM:") - before;
+    return cost;
 }

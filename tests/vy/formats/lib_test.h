@@ -25,3 +25,13 @@ struct ProgressWatch {
 
 // The largest difference of two byte sequences of one length; -1 for different lengths.
 int max_difference(const Bytes &a, const Bytes &b);
+
+// A load of image 0 in the file's own layout: its result, the processor time it took (s)
+// and the resident memory it added at its peak (kB, the kernel's high-water mark reset
+// first).
+struct LoadCost {
+    VyError result;
+    double seconds;
+    long kb;
+};
+LoadCost load_cost(const std::string &path, Image *image);

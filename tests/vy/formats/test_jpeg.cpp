@@ -400,4 +400,68 @@ TEST(VyJpeg, HugeProgressiveFrameRefused) {
     EXPECT_EQ(printed, "");
 }
 
+// A progressive grey file of 512 x 512 whose last scan is repeated until it has scans, with
+// markers before its frame.
+Bytes jpeg_scans_with(int scans, const Bytes &markers) {
+    std::string path = temp_path("scans.jpg");
+    {
+        Writer w(path, "JPEG");
+        int progressive = 1;
+        vy_file_attr_set(w.file, "Interlaced", VY_INT, 1, &progressive);
+        EXPECT_EQ(w.write(smooth_image(512, 512, VY_GRAY)), VY_ERR_NONE);
+    }
+    Bytes file = file_get(path);
+    int count = 0;
+    size_t last = 0;
+    for (size_t i = 2; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) ++count, last = i;
+    Bytes scan(file.begin() + long(last), file.end() - 2), out(file.begin(), file.begin() + 2);
+    out.insert(out.end(), markers.begin(), markers.end());
+    out.insert(out.end(), file.begin() + 2, file.end() - 2);
+    for (; count < scans; ++count) out.insert(out.end(), scan.begin(), scan.end());
+    return ByteBuilder().bytes(out).u8(0xFF).u8(0xD9).b;
+}
+
+// Markers of any number cost their bytes; a file of more scans than a real one has (each a
+// pass over the image) is refused with libjpeg's error and a message that says so.
+TEST(VyJpeg, RepeatedMarkersAndScans) {
+    ByteBuilder comments(true), blocks(true);
+    comments.u8(0xFF).u8(0xFE).u16(7).text("first");
+    for (int i = 0; i < 60000; ++i) comments.u8(0xFF).u8(0xFE).u16(2);
+    comments.u8(0xFF).u8(0xFE).u16(6).text("last");
+    for (int i = 0; i < 60000; ++i) blocks.u8(0xFF).u8(0xE1).u16(2);
+    struct Case {
+        const char *what;
+        Bytes file;
+        VyError result;
+        const char *description; // nullptr: none
+    };
+    const Case cases[] = {
+        {"60,000 empty comments between two", jpeg_scans_with(6, comments.b), VY_ERR_NONE, "last"},
+        {"60,000 empty APP1 blocks", jpeg_scans_with(6, blocks.b), VY_ERR_NONE, nullptr},
+        {"100 scans", jpeg_scans_with(100, {}), VY_ERR_NONE, nullptr},
+        {"101 scans", jpeg_scans_with(101, {}), VY_ERR_ACCESS, nullptr},
+        {"1650 scans", jpeg_scans_with(1650, {}), VY_ERR_ACCESS, nullptr},
+    };
+    std::string path = temp_path("repeated.jpg");
+    for (const Case &c : cases) {
+        file_put(path, c.file);
+        Image image;
+        LoadCost cost = load_cost(path, &image);
+        EXPECT_EQ(cost.result, c.result) << c.what;
+        EXPECT_LT(cost.seconds, 1.0) << c.what;
+        Reader r(path);
+        std::string printed = stderr_of([&] { EXPECT_EQ(r.read(0, &image), c.result); });
+        EXPECT_EQ(printed, "") << c.what;
+        if (c.result != VY_ERR_NONE) {
+            auto *d = static_cast<j_decompress_ptr>(vy_file_native_handle(r.file));
+            char message[JMSG_LENGTH_MAX];
+            (*d->err->format_message)(reinterpret_cast<j_common_ptr>(d), message);
+            EXPECT_STREQ(message, "File has more than 100 scans") << c.what;
+        }
+        if (c.description) EXPECT_EQ(r.text("Description"), c.description) << c.what;
+        else EXPECT_FALSE(r.has("Description")) << c.what;
+    }
+}
+
 } // namespace

@@ -510,6 +510,11 @@ TEST(VyPng, BrokenFilesAndRefusals) {
                                });
 }
 
+// The checksum of a chunk: of its name and data, which lie at name.
+uLong png_crc(const unsigned char *name, size_t length) {
+    return crc32(crc32(0, nullptr, 0), name, uInt(length + 4));
+}
+
 // Sets a big-endian word at offset in the data of the first chunk of that name and mends
 // the chunk's checksum.
 void png_word_patch(Bytes &file, const char *name, size_t offset, uint32_t value) {
@@ -518,7 +523,7 @@ void png_word_patch(Bytes &file, const char *name, size_t offset, uint32_t value
                     size_t(file[at + 2]) << 8 | file[at + 3];
     for (int i = 0; i < 4; ++i)
         file[at + 8 + offset + size_t(i)] = (unsigned char)(value >> (24 - 8 * i));
-    uLong crc = crc32(crc32(0, nullptr, 0), &file[at + 4], uInt(length + 4));
+    uLong crc = png_crc(&file[at + 4], length);
     for (int i = 0; i < 4; ++i)
         file[at + 8 + length + size_t(i)] = (unsigned char)(crc >> (24 - 8 * i));
 }
@@ -557,6 +562,99 @@ TEST(VyPng, ClaimsBeyondTheFileAreRefused) {
         }
     });
     EXPECT_EQ(printed, "");
+}
+
+// A chunk of that name and data, with its checksum.
+Bytes png_chunk(const char *name, const Bytes &data) {
+    ByteBuilder b(true);
+    b.u32(uint32_t(data.size())).text(name).bytes(data);
+    return b.u32(uint32_t(png_crc(&b.b[4], data.size()))).b;
+}
+
+// A 1 x 1 grey file with these chunks before its image data.
+Bytes png_carrying(const Bytes &chunks) {
+    ByteBuilder b(true);
+    b.text("\x89PNG\r\n\x1a\n");
+    b.bytes(png_chunk("IHDR", ByteBuilder(true).u32(1).u32(1).u8(8).u8(0).u8(0).u8(0).u8(0).b));
+    b.bytes(chunks);
+    Bytes row = {0, 0x80};
+    Bytes idat(compressBound(uLong(row.size())));
+    uLongf length = uLongf(idat.size());
+    compress(idat.data(), &length, row.data(), uLong(row.size()));
+    idat.resize(length);
+    return b.bytes(png_chunk("IDAT", idat)).bytes(png_chunk("IEND", {})).b;
+}
+
+// A compressed text or profile chunk: the keyword, then head (the bytes between its NUL and
+// the stream: zTXt and iCCP the method, iTXt the flag, method and two empty texts), then
+// body deflated.
+Bytes png_inflating(const char *name, const char *key, const Bytes &head, const Bytes &body) {
+    Bytes z(compressBound(uLong(body.size())));
+    uLongf length = uLongf(z.size());
+    compress2(z.data(), &length, body.data(), uLong(body.size()), 9);
+    z.resize(length);
+    return png_chunk(name, ByteBuilder(true).text(key).u8(0).bytes(head).bytes(z).b);
+}
+
+// A grey colour profile of size bytes: a header a reader accepts, no tags.
+Bytes icc_profile(uint32_t size) {
+    ByteBuilder b(true);
+    b.u32(size).u32(0).u32(0x02100000).text("mntrGRAYXYZ ").zeros(12).text("acsp").zeros(24);
+    b.u32(0).u32(63190).u32(65536).u32(54061).zeros(48).u32(0); // intent, D50, tag count
+    return b.zeros(size - b.b.size()).b;
+}
+
+// Compressed texts and profiles inflate to what a real file carries at most, each and all
+// together: one beyond is dropped and the image reads, in little time and memory; what real
+// files hold stays.
+TEST(VyPng, InflatedChunksKeepToTheirLimits) {
+    const Bytes mb60(60 << 20, 'a'), mb2(2 << 20, 'a'), kb300(300000, 'a'), kb1(1000, 'a');
+    const Bytes deflate = {0}, deflated_itxt = {1, 0, 0, 0};
+    Bytes many, real = png_inflating("iCCP", "ICC", deflate, icc_profile(4 << 20));
+    for (int i = 0; i < 30; ++i)
+        many = ByteBuilder()
+                   .bytes(many)
+                   .bytes(png_inflating("zTXt", ("M" + std::to_string(i)).c_str(), deflate, mb2))
+                   .b;
+    real = ByteBuilder().bytes(real).bytes(png_inflating("zTXt", "Long", deflate, kb300)).b;
+    for (int i = 0; i < 50; ++i)
+        real = ByteBuilder()
+                   .bytes(real)
+                   .bytes(png_inflating("zTXt", ("K" + std::to_string(i)).c_str(), deflate, kb1))
+                   .b;
+    real = ByteBuilder()
+               .bytes(real)
+               .bytes(png_chunk("tEXt", ByteBuilder().text("Big").u8(0).bytes(Bytes(1 << 20, 'b')).b))
+               .b;
+    struct Case {
+        const char *what;
+        Bytes chunks;
+        std::vector<std::pair<const char *, int>> counts; // of attributes, -1 absent
+    };
+    const Case cases[] = {
+        {"a text of 60 MB", png_inflating("zTXt", "Comment", deflate, mb60), {{"Comment", -1}}},
+        {"an international text of 60 MB", png_inflating("iTXt", "Note", deflated_itxt, mb60),
+         {{"Note", -1}}},
+        {"a profile of 60 MB", png_inflating("iCCP", "ICC", deflate, icc_profile(60 << 20)),
+         {{"ICCProfile", -1}}},
+        {"30 texts of 2 MB", many, {{"M6", (2 << 20) + 1}, {"M7", -1}, {"M29", -1}}},
+        {"what real files carry",
+         real,
+         {{"ICCProfile", 4 << 20}, {"Long", 300001}, {"K49", 1001}, {"Big", (1 << 20) + 1}}},
+    };
+    std::string path = temp_path("inflating.png");
+    for (const Case &c : cases) {
+        file_put(path, png_carrying(c.chunks));
+        Image image;
+        LoadCost cost = load_cost(path, &image);
+        EXPECT_EQ(cost.result, VY_ERR_NONE) << c.what;
+        EXPECT_LT(cost.seconds, 1.0) << c.what;
+        EXPECT_LT(cost.kb, 64 << 10) << c.what;
+        Reader r(path);
+        ASSERT_EQ(r.read(0, &image), VY_ERR_NONE) << c.what;
+        for (const auto &[name, count] : c.counts)
+            EXPECT_EQ(r.attr_count(name), count) << c.what << ": " << name;
+    }
 }
 
 TEST(VyPng, AbortAndSecondLook) {
