@@ -13,6 +13,12 @@ void gv_cgm_progress()
     gv_cgm_callback(GV_CGM_CB_PROGRESS, std::ftell(s.file) * 100.0 / s.file_size);
 }
 
+int gv_cgm_limit()
+{
+    gv_cgm_state->limited = 1;
+    return 1;
+}
+
 void gv_cgm_colors_reset(long max)
 {
     GvCgmPlayState &s = *gv_cgm_state;
@@ -58,5 +64,5 @@ int gv_cgm_play(const char *file, int xmin, int xmax, int ymin, int ymax)
     }
     gv_cgm_state = nullptr;
     std::fclose(f);
-    return 0;
+    return s.limited;
 }

@@ -95,15 +95,16 @@ TEST(CgmPlayBounds, ClaimsPlayInBoundedTimeAndMemory)
         {"txt_marker_circle_huge.cgm", corpus("txt_marker_circle_huge.cgm"), all, 1, 16 << 10},
         {"bin_marker_circle_huge_100.cgm", corpus("bin_marker_circle_huge_100.cgm"), all, 1,
          16 << 10},
-        // A packed table of 2^24 rows in two bytes (201 MB), a run-length array of 2^24 cells in
-        // one run (245 MB, 0.6 s), twenty of them (6.4 s): refused, nothing drawn.
+        // A packed table of 2^24 rows in two bytes (201 MB): refused, nothing drawn. A run-length
+        // array of 2^24 cells in one run (245 MB, 0.6 s), twenty of them (6.4 s): each draws
+        // the cells that reach the canvas.
         {"bin_pattable_claim.cgm", corpus("bin_pattable_claim.cgm"), 0, 1, 16 << 10},
-        {"bin_cellarray_rle_claim.cgm", corpus("bin_cellarray_rle_claim.cgm"), 0, 1, 16 << 10},
-        {"bin_cellarray_rle_claims_20.cgm", corpus("bin_cellarray_rle_claims_20.cgm"), 0, 1,
+        {"bin_cellarray_rle_claim.cgm", corpus("bin_cellarray_rle_claim.cgm"), all, 1, 16 << 10},
+        {"bin_cellarray_rle_claims_20.cgm", corpus("bin_cellarray_rle_claims_20.cgm"), all, 1,
          16 << 10},
         {"16 rows in 16 bytes", one_column_table(16), 0, 1, 16 << 10},
         {"16 rows in 15 bytes", one_column_table(15), 640 * 241, 1, 16 << 10},
-        // Run-length rows of 128 cells a byte play from the allowance.
+        // Run-length rows of 128 cells a byte.
         {"rle rows", rle_rows(), all, 1, 16 << 10},
         // Tables of 2 MB in the file each (338 MB and 928 MB) are kept in about that: cells 0x5A
         // ink 4 of every 8 columns of the rectangle's 641 x 241 pixels.
