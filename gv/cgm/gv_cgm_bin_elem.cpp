@@ -160,8 +160,8 @@ int gdp_samples()
     GvCgmTrace &t = gv_cgm_st().trace;
     std::string text;
     static const int bytes[] = {2, 4, 4, 1, 2, 1};
-    if (!t.seen || t.format < 0 || t.format > 5 || t.count <= 0 || t.count > GV_CGM_MAX_SAMPLES)
-        return 1;
+    if (t.count > GV_CGM_MAX_SAMPLES) return gv_cgm_limit();
+    if (!t.seen || t.format < 0 || t.format > 5 || t.count <= 0) return 1;
     for (int i = 0; i < t.count; i++) {
         long v;
         if (t.format == 2) {

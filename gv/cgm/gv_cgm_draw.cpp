@@ -39,8 +39,8 @@ double y_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_y * gv_cgm_s
 // a table wider or taller than the device shows only its first columns and the rows nearest
 // the device's row 0 (its first rows, or its last where the device's y grows downward): only
 // those are converted and handed over, except to a metafile being written, which keeps the
-// whole table for wherever it is played. A fill with the pattern the canvas already holds,
-// converted by the same colours, sets nothing.
+// whole table for wherever it is played. A fill with the pattern the canvas already holds sets
+// nothing; one with a pattern converted by the same colours lately takes its kept colours.
 void pattern_apply(const GvCgmPattern &p)
 {
     GvCgmPlayState &s = gv_cgm_st();
@@ -51,24 +51,32 @@ void pattern_apply(const GvCgmPattern &p)
         h = std::min<long>(h, std::max(rec->height, 1));
         first = rec->invert_y ? p.cells.ny - h : 0;
     }
+    GvCgmPatternKey key{p.serial, s.colors_version, s.colr_mode, s.ext_max, w, h, first};
     int held_w, held_h;
-    if (gv_pattern_get(&held_w, &held_h) && held_w == w && held_h == h &&
-        s.pattern_set_serial == p.serial && s.pattern_set_colors == s.colors_version &&
-        s.pattern_set_mode == s.colr_mode && s.pattern_set_ext.r == s.ext_max.r &&
-        s.pattern_set_ext.g == s.ext_max.g && s.pattern_set_ext.b == s.ext_max.b) {
+    if (gv_pattern_get(&held_w, &held_h) && held_w == w && held_h == h && s.pattern_held == key) {
         gv_fill_style_set(GV_FILL_PATTERN);
         return;
     }
-    std::vector<GvColor> packed(size_t(w * h));
-    for (long r = 0; r < h; r++)
-        for (long c = 0; c < w; c++)
-            packed[size_t(r * w + c)] =
-                gv_cgm_color_map(gv_cgm_cells_get(p.cells, size_t((first + r) * p.cells.nx + c)));
-    gv_pattern_set(int(w), int(h), packed.data());
-    s.pattern_set_serial = p.serial;
-    s.pattern_set_colors = s.colors_version;
-    s.pattern_set_mode = s.colr_mode;
-    s.pattern_set_ext = s.ext_max;
+    std::vector<GvCgmPatternColors> &kept = s.pattern_colors;
+    auto at = std::find_if(kept.begin(), kept.end(),
+                           [&](const GvCgmPatternColors &e) { return e.key == key; });
+    if (at == kept.end()) {
+        GvCgmPatternColors made{key, std::vector<GvColor>(size_t(w * h))};
+        for (long r = 0; r < h; r++)
+            for (long c = 0; c < w; c++)
+                made.colors[size_t(r * w + c)] =
+                    gv_cgm_color_map(gv_cgm_cells_get(p.cells, size_t((first + r) * p.cells.nx + c)));
+        kept.insert(kept.begin(), std::move(made));
+    } else {
+        std::rotate(kept.begin(), at, at + 1);
+    }
+    // Beside the one in use, the last used up to the cells kept.
+    size_t cells = 0, n = 1;
+    for (; n < kept.size() && (cells += kept[n].colors.size()) <= GV_CGM_PATTERN_KEPT_CELLS; n++) {
+    }
+    kept.resize(n);
+    gv_pattern_set(int(w), int(h), kept.front().colors.data());
+    s.pattern_held = key;
 }
 
 } // namespace
@@ -147,8 +155,12 @@ int gv_cgm_points_culled(const GvCgmPoint *p, size_t n)
 
 const GvCgmColor &gv_cgm_color_entry(long index)
 {
-    const std::vector<GvCgmColor> &t = gv_cgm_st().colors;
-    return index >= 0 && size_t(index) < t.size() ? t[size_t(index)] : t[1];
+    static const GvCgmColor unset{0, 0, 0};
+    const GvCgmPlayState &s = gv_cgm_st();
+    if (index < 0 || index > s.max_colr_index) return s.colors[1];
+    if (size_t(index) < s.colors.size() && s.colors_set[size_t(index)] == s.colors_table)
+        return s.colors[size_t(index)];
+    return unset;
 }
 
 GvColor gv_cgm_color_map(const GvCgmColor &colour)

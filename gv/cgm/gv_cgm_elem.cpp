@@ -200,7 +200,8 @@ int h_maxcolrindex(GvCgmIn &in)
     long v;
     if (in.colr_index(&v) || in.end()) return 1;
     // Below 1 there is no room for the two fixed entries; the cap bounds the table.
-    if (v < 1 || v >= GV_CGM_MAX_COLORS) return 1;
+    if (v < 1) return 1;
+    if (v >= GV_CGM_MAX_COLORS) return gv_cgm_limit();
     gv_cgm_colors_reset(v);
     return 0;
 }
@@ -488,11 +489,11 @@ int h_colrtable(GvCgmIn &in)
     if (in.colr_index(&start)) return 1;
     // Entries from a start outside the table are read and dropped; counting from the table's
     // end keeps any start a file gives from overflowing.
-    size_t at = start >= 0 && size_t(start) < s.colors.size() ? size_t(start) : s.colors.size();
+    long at = start >= 0 && start <= s.max_colr_index ? start : s.max_colr_index + 1;
     while (in.binary() ? gv_cgm_bin_colr_table_more() : in.more()) {
         GvCgmColor c;
         if (in.rgb(&c)) return 1;
-        if (at < s.colors.size()) s.colors[at++] = c, s.colors_version++;
+        if (at <= s.max_colr_index) gv_cgm_color_set(at++, c);
     }
     return in.end();
 }

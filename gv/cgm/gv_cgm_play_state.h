@@ -47,6 +47,26 @@ struct GvCgmPattern {
     long serial; // the table entry's number in the play, to know the pattern set on the canvas
 };
 
+// What a pattern's colours on the canvas were made from: the table entry's serial, the
+// colour table's version, the colour mode and extent, and the part of the table handed over.
+struct GvCgmPatternKey {
+    long serial = -1, colors = -1;
+    int mode = -1;
+    GvCgmColor ext{0, 0, 0};
+    long w = 0, h = 0, first = 0;
+    bool operator==(const GvCgmPatternKey &o) const
+    {
+        return serial == o.serial && colors == o.colors && mode == o.mode && ext.r == o.ext.r &&
+               ext.g == o.ext.g && ext.b == o.ext.b && w == o.w && h == o.h && first == o.first;
+    }
+};
+struct GvCgmPatternColors {
+    GvCgmPatternKey key;
+    std::vector<GvColor> colors;
+};
+// The patterns' colours kept, the last used first: up to this many cells beside the last.
+constexpr size_t GV_CGM_PATTERN_KEPT_CELLS = size_t(1) << 22;
+
 struct GvCgmPoint {
     double x, y;
 };
@@ -99,7 +119,11 @@ struct GvCgmPlayState {
     int int_prec = 1, real_prec = 2, index_prec = 1, colr_prec = 0, colr_index_prec = 0;
     long max_colr_index = 63;
     GvCgmColor ext_min{0, 0, 0}, ext_max{255, 255, 255};
+    // The colour table of max_colr_index + 1 entries: an entry not set since the last reset
+    // (its colors_set older than colors_table, or past the vector) is black.
     std::vector<GvCgmColor> colors;
+    std::vector<long> colors_set;
+    long colors_table = 0;
     std::vector<std::string> fonts;
 
     // Picture descriptor and control.
@@ -143,12 +167,11 @@ struct GvCgmPlayState {
     int hatch_index = 1, pat_index = 1;
     std::vector<GvCgmPattern> patterns;
     long pattern_serial = 0;  // table entries read so far
-    // The pattern last handed to the canvas: the entry's serial, and the colour table's version,
-    // colour mode and extent it was converted with (-1 none); a fill with the same one while
-    // the canvas still holds it sets nothing again.
-    long pattern_set_serial = -1, pattern_set_colors = -1;
-    int pattern_set_mode = -1;
-    GvCgmColor pattern_set_ext{0, 0, 0};
+    // The pattern the canvas holds (serial -1 none): a fill with it sets nothing again. The
+    // colours of the patterns used last are kept, so that switching between patterns converts
+    // none again until its table or the colours change.
+    GvCgmPatternKey pattern_held;
+    std::vector<GvCgmPatternColors> pattern_colors;
     long colors_version = 0;  // bumped on every change of the colour table or its mapping
     int edge_type = 1;
     double edge_width = 1;
@@ -173,3 +196,5 @@ void gv_cgm_progress();
 int gv_cgm_limit();
 // Resets the colour table to max + 1 entries, 0 white, 1 black, the rest black.
 void gv_cgm_colors_reset(long max);
+// Sets entry index (0 to the maximum colour index).
+void gv_cgm_color_set(long index, const GvCgmColor &c);
