@@ -31,4 +31,25 @@ TEST(CgmPlayText, HugeCharacterHeightsPlayInBoundedMemory)
     }
 }
 
+// Character heights alternating before each one-letter text, and the font index cycling three
+// faces, keep their faces and sizes open: each change opened the face again (60 KB: 2.7 s).
+TEST(CgmPlayText, FontChangesOpenNothingAgain)
+{
+    std::string body = "BEGMF 'm';\nFONTLIST 'HELVETICA', 'TIMES', 'COURIER';\nBEGPIC 'p';\n"
+                       "VDCEXT 0 0 100 100;\nBEGPICBODY;\n";
+    for (int k = 0; k < 1500; k++)
+        body += std::string("CHARHEIGHT ") + (k % 2 ? "5" : "9") + ";\nTEXT (10,10) final 'a';\n" +
+                "TEXTFONTINDEX " + std::to_string(1 + k % 3) + ";\nTEXT (50,50) final 'b';\n";
+    CgmTempFile file(body + "ENDPIC;\nENDMF;\n");
+    RgbCanvas canvas(200, 200);
+    ASSERT_NE(canvas.canvas, nullptr);
+    canvas.clear();
+    const CgmPlayCost cost = cgm_play_cost(file.path, 200, 200);
+    std::printf("%zu bytes of font changes: %ld kB at the peak, %.3f s\n", body.size(), cost.kb,
+                cost.seconds);
+    EXPECT_EQ(cost.result, 0);
+    EXPECT_LT(cost.seconds, 0.3);
+    EXPECT_GT(canvas.inked(), 20);
+}
+
 } // namespace
