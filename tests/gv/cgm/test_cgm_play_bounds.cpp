@@ -1,6 +1,6 @@
 // Metafiles whose claims reach far past what they hold or what the canvas shows play on a
 // 640 x 480 canvas in bounded time and memory: circle markers of a billion pixels, cell counts
-// their element cannot hold, run-length cell arrays claiming more than their bytes pay for,
+// their element cannot hold, run-length cell arrays far larger than the canvas,
 // and pattern tables of 2 MB each kept for the whole play.
 #include <gtest/gtest.h>
 
