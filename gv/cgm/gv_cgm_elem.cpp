@@ -313,14 +313,13 @@ int h_cellarray(GvCgmIn &in)
     if (in.point(&P) || in.point(&Q) || in.point(&R) || in.integer(&nx) || in.integer(&ny) ||
         in.integer(&local))
         return 1;
-    // Only the cells whose pixels reach the canvas are kept; a binary array of none is not read.
+    // Only the cells whose pixels reach the canvas are kept.
     GvCgmCellPlan plan;
     int drawn = gv_cgm_cellarray_plan(P, Q, R, nx, ny, &plan);
     if (drawn < 0) return gv_cgm_limit();
     GvCgmCells cells;
     if (in.binary()) {
         int mode;
-        if (!drawn) return 0;
         if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, true, plan.pick, &cells))
             return 1;
     } else if (gv_cgm_txt_cells(in, nx, ny, plan.pick, &cells) || in.end()) {
