@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <new>
 
 #include "gv/gv_canvas.h"
@@ -447,12 +446,14 @@ void gv_cgm_play_cellarray(const GvCgmCellPlan &plan, const GvCgmCells &cells)
 {
     bool indexed = gv_cgm_st().colr_mode == 0;
     size_t iw = plan.x.source.size(), ih = plan.y.source.size(), n = iw * ih;
-    std::unique_ptr<unsigned char[]> planes(new (std::nothrow) unsigned char[3 * n]);
-    if (!planes) {
+    std::vector<unsigned char> &planes = gv_cgm_st().planes;
+    try {
+        if (planes.size() < 3 * n) planes.resize(3 * n);
+    } catch (const std::bad_alloc &) {
         gv_cgm_limit();
         return;
     }
-    unsigned char *red = planes.get(), *green = red + n, *blue = green + n;
+    unsigned char *red = planes.data(), *green = red + n, *blue = green + n;
     const std::vector<size_t> &cell_rows = plan.rows ? plan.y.kept : plan.x.kept;
     const std::vector<size_t> &cell_cols = plan.rows ? plan.x.kept : plan.y.kept;
     for (size_t r = 0; r < ih; r++)

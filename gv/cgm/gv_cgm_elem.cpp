@@ -317,7 +317,7 @@ int h_cellarray(GvCgmIn &in)
     GvCgmCellPlan plan;
     int drawn = gv_cgm_cellarray_plan(P, Q, R, nx, ny, &plan);
     if (drawn < 0) return gv_cgm_limit();
-    GvCgmCells cells;
+    GvCgmCells &cells = gv_cgm_st().cells;
     if (in.binary()) {
         int mode;
         if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, true, plan.pick, &cells))

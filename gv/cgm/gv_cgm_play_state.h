@@ -108,6 +108,9 @@ struct GvCgmPlayState {
     int limited = 0; // an element was dropped for a limit: the play reports it
 
     std::vector<GvCgmPoint> points;
+    // A cell array's kept cells and the planes of its image: grown, never shrunk, in a play.
+    GvCgmCells cells;
+    std::vector<unsigned char> planes;
 
     // Mapping.
     int txmin, txmax, tymin, tymax;
