@@ -300,6 +300,7 @@ void glyph_make(GvGlyphCache *cache, int c) {
     GvGlyph *g = &cache->glyph[c];
     glyph_clear(g);
     g->made = 1;
+    cache->made_codes[cache->made_count++] = (unsigned char)c;
     if (!glyph_load(t, c)) return;
     FT_GlyphSlot slot = t->face->glyph;
     g->advance = std::max(0, clamp_span(t, double(slot->advance.x / 64)));
@@ -437,7 +438,9 @@ int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, do
     if (!t || !size_activate(t, char_height_of(size, xdpi, ydpi), xdpi, ydpi)) return 1;
     cache->face = t;
     metrics_set(cache, t);
-    for (GvGlyph &g : cache->glyph) glyph_clear(&g);
+    // Only the entries made are cleared: a change costs the glyphs used since the last.
+    for (int k = 0; k < cache->made_count; ++k) glyph_clear(&cache->glyph[cache->made_codes[k]]);
+    cache->made_count = 0;
     cache->no_font = 0;
     return 1;
 }

@@ -31,6 +31,8 @@ struct GvGlyphCache {
     int ascent;
     GvTtfFace *face; // the loaded font, null before the first
     GvTtfFonts *fonts; // null before the first load
+    unsigned char made_codes[256]; // the entries made since the font was loaded, in turn
+    int made_count;
     size_t bytes;     // bitmap bytes allocated over all entries
     size_t bytes_max; // where the other bitmaps are released: GV_TTF_CACHE_BYTES
 };
