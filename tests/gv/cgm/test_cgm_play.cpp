@@ -426,6 +426,18 @@ TEST_F(Play, MaxColourIndexOutOfRangeKeepsTheTable)
     EXPECT_TRUE(has(log, "vertices 1 1,1 2,2"));
 }
 
+// Hatch indexes 1 to 6 give the canvas's styles (3 and 4 exchanged); any other index, down to
+// the least integer, keeps the style in force.
+TEST_F(Play, HatchIndexOutsideTheStylesKeepsTheStyle)
+{
+    std::string body = "INTSTYLE hatch;\n";
+    for (const char *index : {"3", "-2147483648", "0", "7", "2147483647", "6"})
+        body += std::string("HATCHINDEX ") + index + ";\nPOLYGON (1,1) (5,1) (5,5);\n";
+    auto log = starting(play(txt_picture(body)), "hatch");
+    EXPECT_EQ(log, (std::vector<std::string>{"hatch 3", "hatch 3", "hatch 3", "hatch 3", "hatch 3",
+                                             "hatch 5"}));
+}
+
 TEST_F(Play, CellArrayClaimsAreBounded)
 {
     struct Case {
