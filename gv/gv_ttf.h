@@ -59,7 +59,8 @@ const GvGlyph *gv_ttf_glyph_inked(GvGlyphCache *cache, unsigned char code);
 // bitmap bytes one cache keeps: the whole of a font at the largest em.
 constexpr int GV_TTF_EM_MAX = 1024;
 constexpr size_t GV_TTF_CACHE_BYTES = size_t(32) << 20;
-constexpr int GV_TTF_FACES_KEPT = 4, GV_TTF_SIZES_KEPT = 4;
+// Faces kept: every file of the face and style table (three stems, four styles).
+constexpr int GV_TTF_FACES_KEPT = 12, GV_TTF_SIZES_KEPT = 4;
 // Bytes of a bitmap row.
 inline int gv_glyph_pitch(const GvGlyph *glyph) { return (glyph->width + 7) / 8; }
 // "GVDIR", or "." when unset; read once. Also the stroke fonts' directory.
