@@ -15,10 +15,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "gv/gv_sim.h"
 
 const char *(*gv_fontdir_system_hook)() = nullptr;
+
+// A size of a face: its FreeType object and what it was set to.
+struct GvTtfSize {
+    FT_Size size;
+    FT_F26Dot6 height;
+    FT_UInt xdpi, ydpi;
+};
 
 struct GvTtfFace {
     FT_Library lib;
@@ -26,10 +34,21 @@ struct GvTtfFace {
     FT_StreamRec stream; // reads file as FreeType asks
     FILE *file;
     unsigned long file_pos; // where the next read of file starts
+    char name[PATH_MAX];     // the name it was last asked for by
+    char path[PATH_MAX];
+    struct stat id;          // the file as it was opened: device, inode, size and time
     FT_UInt index[256];      // each code's glyph
     unsigned char entry[256]; // the first code of the same glyph: codes share its entry
     int gap;     // rows of the line height beyond ascent - descent
     int span;    // pixels a glyph may reach from its origin each way
+    GvTtfSize sizes[GV_TTF_SIZES_KEPT]; // the last used first
+    int size_count;
+};
+
+struct GvTtfFonts {
+    FT_Library lib;
+    GvTtfFace *faces[GV_TTF_FACES_KEPT]; // the last used first
+    int count;
 };
 
 namespace {
@@ -86,9 +105,27 @@ int charmap_select(FT_Face face) {
 }
 
 void face_close(GvTtfFace *t) {
-    if (!t) return;
-    FT_Done_FreeType(t->lib); // releases the face, its sizes and its stream with it
+    FT_Done_Face(t->face); // releases its sizes and its stream with it
     std::free(t);
+}
+
+void fonts_close(GvTtfFonts *fonts) {
+    if (!fonts) return;
+    for (int i = 0; i < fonts->count; ++i) face_close(fonts->faces[i]);
+    FT_Done_FreeType(fonts->lib);
+    std::free(fonts);
+}
+
+bool same_file(const struct stat &a, const struct stat &b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
+}
+
+// Moves entry k of a list kept last used first to its front.
+template <typename T> void to_front(T *list, int k) {
+    T item = list[k];
+    std::memmove(list + 1, list, sizeof(T) * size_t(k));
+    list[0] = item;
 }
 
 // The face's file is read through stdio while the face lives rather than mapped: a file
@@ -235,7 +272,7 @@ void bitmap_render(GvGlyphCache *cache, GvGlyph *g, FT_GlyphSlot slot, const FT_
     map.pixel_mode = FT_PIXEL_MODE_MONO;
     map.num_grays = 2;
     FT_Outline_Translate(&slot->outline, -box.xMin, -box.yMin);
-    g->present = FT_Outline_Get_Bitmap(cache->face->lib, &slot->outline, &map) == 0;
+    g->present = FT_Outline_Get_Bitmap(cache->fonts->lib, &slot->outline, &map) == 0;
 }
 
 int glyph_load(const GvTtfFace *t, int c) {
@@ -263,6 +300,7 @@ void glyph_make(GvGlyphCache *cache, int c) {
     GvGlyph *g = &cache->glyph[c];
     glyph_clear(g);
     g->made = 1;
+    cache->made_codes[cache->made_count++] = (unsigned char)c;
     if (!glyph_load(t, c)) return;
     FT_GlyphSlot slot = t->face->glyph;
     g->advance = std::max(0, clamp_span(t, double(slot->advance.x / 64)));
@@ -295,7 +333,7 @@ GvGlyphCache *gv_glyphcache_create() {
 void gv_glyphcache_free(GvGlyphCache *cache) {
     if (!cache) return;
     for (GvGlyph &g : cache->glyph) std::free(g.bitmap);
-    face_close(cache->face);
+    fonts_close(cache->fonts);
     std::free(cache);
 }
 
@@ -307,24 +345,102 @@ const char *gv_ttf_dir_get() {
     return dir;
 }
 
-int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, double yres) {
-    char path[PATH_MAX];
-    if (!cache || !font_find(name, path)) return 0;
+namespace {
+
+// The kept face last asked for by this name: a switch back to a font looks nothing up.
+GvTtfFace *face_named(GvTtfFonts *fonts, const char *name) {
+    for (int i = 0; fonts && i < fonts->count; ++i)
+        if (!std::strcmp(fonts->faces[i]->name, name)) {
+            to_front(fonts->faces, i);
+            return fonts->faces[0];
+        }
+    return nullptr;
+}
+
+// The open face of the file at path, opened when no face of it is kept (the one kept the
+// longest is closed, never the cache's own): null when FreeType cannot read it.
+GvTtfFace *face_get(GvGlyphCache *cache, const char *name, const char *path) {
+    struct stat id;
+    if (stat(path, &id)) return nullptr;
+    if (!cache->fonts) {
+        auto *fonts = static_cast<GvTtfFonts *>(std::calloc(1, sizeof(GvTtfFonts)));
+        if (!fonts || FT_Init_FreeType(&fonts->lib)) {
+            std::free(fonts);
+            return nullptr;
+        }
+        cache->fonts = fonts;
+    }
+    GvTtfFonts *fonts = cache->fonts;
+    for (int i = 0; i < fonts->count; ++i) {
+        GvTtfFace *t = fonts->faces[i];
+        if (std::strcmp(t->path, path) || !same_file(t->id, id)) continue;
+        to_front(fonts->faces, i);
+        std::strcpy(t->name, name);
+        return t;
+    }
     auto *t = static_cast<GvTtfFace *>(std::calloc(1, sizeof(GvTtfFace)));
-    if (!t) return 1;
-    FT_Size inst = nullptr;
-    FT_UInt xdpi = dpi_of(xres), ydpi = dpi_of(yres);
-    if (FT_Init_FreeType(&t->lib) || !face_open(t, path) ||
-        FT_New_Size(t->face, &inst) || FT_Activate_Size(inst) ||
-        FT_Set_Char_Size(t->face, 0, char_height_of(size, xdpi, ydpi), xdpi, ydpi)) {
-        face_close(t);
+    if (!t) return nullptr;
+    t->lib = fonts->lib;
+    if (!face_open(t, path)) {
+        if (t->face) FT_Done_Face(t->face);
+        std::free(t);
+        return nullptr;
+    }
+    std::strcpy(t->name, name);
+    std::strcpy(t->path, path);
+    t->id = id;
+    codes_map(t);
+    if (fonts->count == GV_TTF_FACES_KEPT) {
+        int last = fonts->count - 1;
+        if (fonts->faces[last] == cache->face) to_front(fonts->faces, last);
+        face_close(fonts->faces[last]);
+        fonts->count--;
+    }
+    fonts->faces[fonts->count++] = t;
+    to_front(fonts->faces, fonts->count - 1);
+    return t;
+}
+
+// Makes the face's size of that height and resolution the active one, kept or new (the one
+// used the longest ago is released): 0 when FreeType refuses it, the active size as it was.
+int size_activate(GvTtfFace *t, FT_F26Dot6 height, FT_UInt xdpi, FT_UInt ydpi) {
+    for (int i = 0; i < t->size_count; ++i) {
+        const GvTtfSize &z = t->sizes[i];
+        if (z.height != height || z.xdpi != xdpi || z.ydpi != ydpi) continue;
+        if (FT_Activate_Size(z.size)) return 0;
+        to_front(t->sizes, i);
         return 1;
     }
-    codes_map(t);
-    face_close(cache->face);
+    FT_Size before = t->face->size, inst = nullptr;
+    if (FT_New_Size(t->face, &inst) || FT_Activate_Size(inst) ||
+        FT_Set_Char_Size(t->face, 0, height, xdpi, ydpi)) {
+        if (inst) FT_Done_Size(inst);
+        FT_Activate_Size(before);
+        return 0;
+    }
+    if (t->size_count == GV_TTF_SIZES_KEPT) FT_Done_Size(t->sizes[--t->size_count].size);
+    t->sizes[t->size_count++] = {inst, height, xdpi, ydpi};
+    to_front(t->sizes, t->size_count - 1);
+    return 1;
+}
+
+}  // namespace
+
+int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, double yres) {
+    char path[PATH_MAX];
+    if (!cache || !name || std::strlen(name) >= PATH_MAX) return 0;
+    GvTtfFace *t = face_named(cache->fonts, name);
+    if (!t) {
+        if (!font_find(name, path)) return 0;
+        t = face_get(cache, name, path);
+    }
+    FT_UInt xdpi = dpi_of(xres), ydpi = dpi_of(yres);
+    if (!t || !size_activate(t, char_height_of(size, xdpi, ydpi), xdpi, ydpi)) return 1;
     cache->face = t;
     metrics_set(cache, t);
-    for (GvGlyph &g : cache->glyph) glyph_clear(&g);
+    // Only the entries made are cleared: a change costs the glyphs used since the last.
+    for (int k = 0; k < cache->made_count; ++k) glyph_clear(&cache->glyph[cache->made_codes[k]]);
+    cache->made_count = 0;
     cache->no_font = 0;
     return 1;
 }

@@ -19,7 +19,8 @@ struct GvGlyph {
     int made;              // 1 once its metrics are made from the face at its size
 };
 
-struct GvTtfFace; // the open face the glyphs are made from
+struct GvTtfFace;  // the open face the glyphs are made from
+struct GvTtfFonts; // the faces a cache keeps open, each with the sizes it was set to lately
 
 struct GvGlyphCache {
     GvGlyph glyph[256];
@@ -29,6 +30,9 @@ struct GvGlyphCache {
     int descent; // zero or negative
     int ascent;
     GvTtfFace *face; // the loaded font, null before the first
+    GvTtfFonts *fonts; // null before the first load
+    unsigned char made_codes[256]; // the entries made since the font was loaded, in turn
+    int made_count;
     size_t bytes;     // bitmap bytes allocated over all entries
     size_t bytes_max; // where the other bitmaps are released: GV_TTF_CACHE_BYTES
 };
@@ -39,6 +43,10 @@ void gv_glyphcache_free(GvGlyphCache *cache);
 // Finds the file and loads it into the cache at size points and resolutions in pixels per
 // millimetre (at most GV_TTF_EM_MAX pixels per em): 0 when no file is found (or the name does
 // not fit a path), non-zero otherwise; a file FreeType cannot read leaves the cache as it was.
+// The last GV_TTF_FACES_KEPT faces stay open, each with its last GV_TTF_SIZES_KEPT sizes, so
+// that switching between fonts finds, opens and scales nothing again; only the glyphs are made
+// anew, as they are used. A name no kept face was asked for is looked up, and a file changed
+// since its face was opened is opened again.
 int gv_ttf_open(GvGlyphCache *cache, const char *name, int size, double xres, double yres);
 // The entry of a code, its metrics made on its first use since the font was loaded.
 const GvGlyph *gv_ttf_glyph(GvGlyphCache *cache, unsigned char code);
@@ -51,6 +59,8 @@ const GvGlyph *gv_ttf_glyph_inked(GvGlyphCache *cache, unsigned char code);
 // bitmap bytes one cache keeps: the whole of a font at the largest em.
 constexpr int GV_TTF_EM_MAX = 1024;
 constexpr size_t GV_TTF_CACHE_BYTES = size_t(32) << 20;
+// Faces kept: every file of the face and style table (three stems, four styles).
+constexpr int GV_TTF_FACES_KEPT = 12, GV_TTF_SIZES_KEPT = 4;
 // Bytes of a bitmap row.
 inline int gv_glyph_pitch(const GvGlyph *glyph) { return (glyph->width + 7) / 8; }
 // "GVDIR", or "." when unset; read once. Also the stroke fonts' directory.

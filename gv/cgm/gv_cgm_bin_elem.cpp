@@ -1,6 +1,7 @@
 // The binary forms of the elements whose encodings differ: precisions, the scale factor,
 // cell lists, colour tables, metafile defaults and the private drawing primitives.
 #include <cstdio>
+#include <cstdint>
 
 #include "gv/cgm/gv_cgm_bin.h"
 #include "gv/cgm/gv_cgm_draw.h"
@@ -42,53 +43,57 @@ int gv_cgm_bin_colr_table_more() { return gv_cgm_bin_left() >= size_t(3 * (gv_cg
 
 // Cells at a local precision: 1, 2, 4 packed bits or 8, 16, 24, 32 bits; 0 the file's own.
 // Any other precision fails the element. Each row starts on a byte; a cell array's rows are
-// 16-bit aligned too (aligned), a pattern table's follow each other.
-int gv_cgm_bin_cells(long nx, long ny, long local, int packed, bool aligned, GvCgmCells *cells)
+// 16-bit aligned too (aligned), a pattern table's follow each other. Only the picked cells are
+// kept: a packed row is read at their offsets, a run-length row's runs are walked once,
+// unexpanded, so a row costs its bytes and the cells kept.
+int gv_cgm_bin_cells(long nx, long ny, long local, int packed, bool aligned,
+                     const GvCgmCellPick &pick, GvCgmCells *cells)
 {
     GvCgmPlayState &s = gv_cgm_st();
-    long n = gv_cgm_cell_count(nx, ny);
-    if (!n) return 1;
+    if (nx <= 0 || ny <= 0) return 1;
     bool direct = s.colr_mode == 1;
     long bits = local ? local : 8 * ((direct ? s.colr_prec : s.colr_index_prec) + 1);
     if (bits != 1 && bits != 2 && bits != 4 && !bytes_of(bits)) return 1;
     if (direct && bits < 8) return 1;
     int per_cell = direct ? 3 : 1;
     // A claimed size the element's bytes cannot hold fails before anything is allocated:
-    // packed rows start on a byte each; a run-length row holds a count and a colour at least,
-    // and its cells past what the bytes pay for come out of the play's allowance.
+    // packed rows start on a byte each, a run-length row holds a count and a colour at least.
     int64_t left = int64_t(gv_cgm_bin_left()), cell_bytes = (int64_t(per_cell) * bits + 7) / 8;
-    if (packed) {
-        if ((int64_t(nx) * per_cell * bits + 7) / 8 * ny > left) return 1;
-    } else {
-        if ((s.int_prec + 1 + cell_bytes) * ny > left) return 1;
-        int64_t extra = int64_t(n) - GV_CGM_RLE_CELLS_PER_BYTE * left;
-        if (extra > s.rle_allowance) return 1;
-        if (extra > 0) s.rle_allowance -= long(extra);
-    }
-    if (gv_cgm_cells_init(cells, nx, ny, int(bits), per_cell)) return 1;
+    int64_t row_bytes = packed ? (int64_t(nx) * per_cell * bits + 7) / 8 : s.int_prec + 1 + cell_bytes;
+    if (row_bytes > left / ny) return 1;
+    if (gv_cgm_cells_init(cells, long(pick.col_count(nx)), long(pick.row_count(ny)), int(bits), per_cell))
+        return gv_cgm_limit();
     auto cell = [&](GvCgmColor *c) -> int {
         if (!direct) return gv_cgm_read_bits(int(bits), &c->r);
         return gv_cgm_read_bits(int(bits), &c->r) || gv_cgm_read_bits(int(bits), &c->g) ||
                gv_cgm_read_bits(int(bits), &c->b);
     };
+    size_t kept = 0, rows = pick.row_count(ny), cols = pick.col_count(nx); // rows kept so far
     for (long row = 0; row < ny; row++) {
         s.bit_pos = 0;
-        size_t row_start = s.pos, out = size_t(row * nx);
+        size_t row_start = s.pos, out = kept * cols;
+        bool keep = kept < rows && pick.row(kept) == row;
         if (packed) {
-            for (long i = 0; i < nx; i++) {
-                GvCgmColor c{0, 0, 0};
-                if (cell(&c)) return 1;
-                gv_cgm_cells_put(*cells, out + size_t(i), c);
-            }
+            if (gv_cgm_bin_left() < size_t(row_bytes)) return 1; // the alignment bytes took it
+            for (size_t k = 0; keep && k < cols; k++)
+                gv_cgm_cells_put(*cells, out + k,
+                                 gv_cgm_cells_at(&s.elem[row_start], uint64_t(pick.col(k)),
+                                                 int(bits), per_cell));
+            s.pos = row_start + size_t(row_bytes);
         } else {
+            size_t k = 0;
             for (long i = 0; i < nx;) {
                 long count;
                 GvCgmColor c{0, 0, 0};
                 if (GvCgmBinIn().integer(&count) || cell(&c)) return 1;
                 s.bit_pos = 0;
-                for (; count > 0 && i < nx; count--) gv_cgm_cells_put(*cells, out + size_t(i++), c);
+                if (count <= 0) continue;
+                i = count < nx - i ? i + count : nx;
+                for (; keep && k < cols && pick.col(k) < i; k++)
+                    gv_cgm_cells_put(*cells, out + k, c);
             }
         }
+        kept += keep;
         if (aligned && row + 1 < ny && (s.pos - row_start) % 2 && gv_cgm_bin_left()) s.pos++;
         gv_cgm_progress();
     }
@@ -155,8 +160,8 @@ int gdp_samples()
     GvCgmTrace &t = gv_cgm_st().trace;
     std::string text;
     static const int bytes[] = {2, 4, 4, 1, 2, 1};
-    if (!t.seen || t.format < 0 || t.format > 5 || t.count <= 0 || t.count > GV_CGM_MAX_SAMPLES)
-        return 1;
+    if (t.count > GV_CGM_MAX_SAMPLES) return gv_cgm_limit();
+    if (!t.seen || t.format < 0 || t.format > 5 || t.count <= 0) return 1;
     for (int i = 0; i < t.count; i++) {
         long v;
         if (t.format == 2) {

@@ -7,9 +7,9 @@
 namespace {
 
 // The bit offset of component m of cell k.
-uint64_t offset(const GvCgmCells &c, size_t k, int m)
+uint64_t offset(uint64_t k, int m, int bits, int per_cell)
 {
-    return (uint64_t(k) * c.per_cell + m) * c.bits;
+    return (k * per_cell + m) * bits;
 }
 
 } // namespace
@@ -32,7 +32,7 @@ void gv_cgm_cells_put(GvCgmCells &c, size_t k, const GvCgmColor &v)
 {
     const uint32_t parts[3] = {v.r, v.g, v.b};
     for (int m = 0; m < c.per_cell; m++) {
-        uint64_t at = offset(c, k, m);
+        uint64_t at = offset(k, m, c.bits, c.per_cell);
         unsigned char *p = c.data.data() + at / 8;
         if (c.bits < 8) {
             int shift = 8 - c.bits - int(at % 8);
@@ -44,17 +44,22 @@ void gv_cgm_cells_put(GvCgmCells &c, size_t k, const GvCgmColor &v)
     }
 }
 
-GvCgmColor gv_cgm_cells_get(const GvCgmCells &c, size_t k)
+GvCgmColor gv_cgm_cells_at(const unsigned char *data, uint64_t k, int bits, int per_cell)
 {
     uint32_t parts[3] = {0, 0, 0};
-    for (int m = 0; m < c.per_cell; m++) {
-        uint64_t at = offset(c, k, m);
-        const unsigned char *p = c.data.data() + at / 8;
-        if (c.bits < 8) {
-            parts[m] = (*p >> (8 - c.bits - int(at % 8))) & ((1u << c.bits) - 1);
+    for (int m = 0; m < per_cell; m++) {
+        uint64_t at = offset(k, m, bits, per_cell);
+        const unsigned char *p = data + at / 8;
+        if (bits < 8) {
+            parts[m] = (*p >> (8 - bits - int(at % 8))) & ((1u << bits) - 1);
         } else {
-            for (int i = 0; i < c.bits / 8; i++) parts[m] = parts[m] << 8 | *p++;
+            for (int i = 0; i < bits / 8; i++) parts[m] = parts[m] << 8 | *p++;
         }
     }
     return {parts[0], parts[1], parts[2]};
+}
+
+GvCgmColor gv_cgm_cells_get(const GvCgmCells &c, size_t k)
+{
+    return gv_cgm_cells_at(c.data.data(), k, c.bits, c.per_cell);
 }

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <new>
 
 #include "gv/gv_canvas.h"
@@ -39,8 +38,8 @@ double y_scale() { return gv_cgm_st().metric ? gv_cgm_st().fit.ppmm_y * gv_cgm_s
 // a table wider or taller than the device shows only its first columns and the rows nearest
 // the device's row 0 (its first rows, or its last where the device's y grows downward): only
 // those are converted and handed over, except to a metafile being written, which keeps the
-// whole table for wherever it is played. A fill with the pattern the canvas already holds,
-// converted by the same colours, sets nothing.
+// whole table for wherever it is played. A fill with the pattern the canvas already holds sets
+// nothing; one with a pattern converted by the same colours lately takes its kept colours.
 void pattern_apply(const GvCgmPattern &p)
 {
     GvCgmPlayState &s = gv_cgm_st();
@@ -51,24 +50,32 @@ void pattern_apply(const GvCgmPattern &p)
         h = std::min<long>(h, std::max(rec->height, 1));
         first = rec->invert_y ? p.cells.ny - h : 0;
     }
+    GvCgmPatternKey key{p.serial, s.colors_version, s.colr_mode, s.ext_max, w, h, first};
     int held_w, held_h;
-    if (gv_pattern_get(&held_w, &held_h) && held_w == w && held_h == h &&
-        s.pattern_set_serial == p.serial && s.pattern_set_colors == s.colors_version &&
-        s.pattern_set_mode == s.colr_mode && s.pattern_set_ext.r == s.ext_max.r &&
-        s.pattern_set_ext.g == s.ext_max.g && s.pattern_set_ext.b == s.ext_max.b) {
+    if (gv_pattern_get(&held_w, &held_h) && held_w == w && held_h == h && s.pattern_held == key) {
         gv_fill_style_set(GV_FILL_PATTERN);
         return;
     }
-    std::vector<GvColor> packed(size_t(w * h));
-    for (long r = 0; r < h; r++)
-        for (long c = 0; c < w; c++)
-            packed[size_t(r * w + c)] =
-                gv_cgm_color_map(gv_cgm_cells_get(p.cells, size_t((first + r) * p.cells.nx + c)));
-    gv_pattern_set(int(w), int(h), packed.data());
-    s.pattern_set_serial = p.serial;
-    s.pattern_set_colors = s.colors_version;
-    s.pattern_set_mode = s.colr_mode;
-    s.pattern_set_ext = s.ext_max;
+    std::vector<GvCgmPatternColors> &kept = s.pattern_colors;
+    auto at = std::find_if(kept.begin(), kept.end(),
+                           [&](const GvCgmPatternColors &e) { return e.key == key; });
+    if (at == kept.end()) {
+        GvCgmPatternColors made{key, std::vector<GvColor>(size_t(w * h))};
+        for (long r = 0; r < h; r++)
+            for (long c = 0; c < w; c++)
+                made.colors[size_t(r * w + c)] =
+                    gv_cgm_color_map(gv_cgm_cells_get(p.cells, size_t((first + r) * p.cells.nx + c)));
+        kept.insert(kept.begin(), std::move(made));
+    } else {
+        std::rotate(kept.begin(), at, at + 1);
+    }
+    // Beside the one in use, the last used up to the cells kept.
+    size_t cells = 0, n = 1;
+    for (; n < kept.size() && (cells += kept[n].colors.size()) <= GV_CGM_PATTERN_KEPT_CELLS; n++) {
+    }
+    kept.resize(n);
+    gv_pattern_set(int(w), int(h), kept.front().colors.data());
+    s.pattern_held = key;
 }
 
 } // namespace
@@ -147,8 +154,12 @@ int gv_cgm_points_culled(const GvCgmPoint *p, size_t n)
 
 const GvCgmColor &gv_cgm_color_entry(long index)
 {
-    const std::vector<GvCgmColor> &t = gv_cgm_st().colors;
-    return index >= 0 && size_t(index) < t.size() ? t[size_t(index)] : t[1];
+    static const GvCgmColor unset{0, 0, 0};
+    const GvCgmPlayState &s = gv_cgm_st();
+    if (index < 0 || index > s.max_colr_index) return s.colors[1];
+    if (size_t(index) < s.colors.size() && s.colors_set[size_t(index)] == s.colors_table)
+        return s.colors[size_t(index)];
+    return unset;
 }
 
 GvColor gv_cgm_color_map(const GvCgmColor &colour)
@@ -190,7 +201,8 @@ int gv_cgm_fill_apply()
         gv_fill_style_set(GV_FILL_SOLID);
         return GV_POLY_FILL;
     case 3:
-        gv_hatch_set(s.hatch_index - 1);
+        // An index outside 1..6 keeps the canvas's hatch style, as other bad indices keep theirs.
+        gv_hatch_set(s.hatch_index >= 1 && s.hatch_index <= 6 ? s.hatch_index - 1 : gv_hatch_set(-1));
         return GV_POLY_FILL;
     case 2:
         for (const GvCgmPattern &p : s.patterns)
@@ -344,18 +356,58 @@ void gv_cgm_play_rect(const GvCgmPoint &a, const GvCgmPoint &b)
     vertices({{a.x, a.y}, {b.x, a.y}, {b.x, b.y}, {a.x, b.y}}, gv_cgm_fill_apply());
 }
 
-void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgmPoint &R,
-                           const GvCgmCells &cells)
+namespace {
+
+// One image axis of a cell array: n cells over the target pixels [start, start + size), of
+// which [lo, hi] are on the canvas. flip: cell k is at the far end of the axis.
+int cell_axis(int start, int size, int lo, int hi, long n, bool flip, GvCgmCellAxis *a)
 {
-    long nx = cells.nx, ny = cells.ny;
-    bool indexed = gv_cgm_st().colr_mode == 0;
+    long first = std::max(start, lo), last = std::min(long(start) + size - 1, long(hi));
+    if (first > last) return 0;
+    long visible = last - first + 1;
+    if (n <= visible) {
+        a->start = start, a->size = size;
+        a->source.resize(size_t(n));
+        for (long k = 0; k < n; k++) a->source[size_t(k)] = k;
+    } else {
+        // The nearest cell to each pixel, rounded as the canvas rounds a zoom.
+        a->start = int(first), a->size = int(visible);
+        a->source.resize(size_t(visible));
+        for (long k = 0; k < visible; k++) {
+            double t = double(first + k - start);
+            long c = long(std::trunc(t * double(n) / size + 0.5));
+            a->source[size_t(k)] = std::min(c, n - 1);
+        }
+    }
+    if (flip)
+        for (long &c : a->source) c = n - 1 - c;
+    return 1;
+}
+
+// The distinct cells of an axis, ascending, and each position's place among them.
+void cell_pick(GvCgmCellAxis &a, std::vector<long> *picked)
+{
+    *picked = a.source;
+    std::sort(picked->begin(), picked->end());
+    picked->erase(std::unique(picked->begin(), picked->end()), picked->end());
+    a.kept.resize(a.source.size());
+    for (size_t k = 0; k < a.source.size(); k++)
+        a.kept[k] = size_t(std::lower_bound(picked->begin(), picked->end(), a.source[k]) - picked->begin());
+}
+
+} // namespace
+
+int gv_cgm_cellarray_plan(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgmPoint &R, long nx,
+                          long ny, GvCgmCellPlan *plan)
+{
     GvCgmPoint box[2] = {P, Q};
-    if (gv_cgm_points_culled(box, 2)) return;
+    if (nx <= 0 || ny <= 0 || gv_cgm_points_culled(box, 2)) return 0;
     int A = gv_cgm_x_map(P.x), B = gv_cgm_y_map(P.y), C = gv_cgm_x_map(Q.x), D = gv_cgm_y_map(Q.y);
     int E = gv_cgm_x_map(R.x), F = gv_cgm_y_map(R.y);
     // Beyond this the target rectangle is no longer a sensible size in pixels.
-    if (std::abs(long(C) - A) > 100000000L || std::abs(long(D) - B) > 100000000L) return;
-    // The eight orientations; each maps image pixel (c, r) to cell (i, j).
+    if (std::abs(long(C) - A) > 100000000L || std::abs(long(D) - B) > 100000000L) return 0;
+    // The eight orientations: the first cell row along the image's rows or its columns, and
+    // whether cell rows and columns run against the image's axes.
     int kind = -1;
     bool horiz = B == F && C == E, vert = A == E && D == F;
     if (horiz && A < E && F < D) kind = 0;
@@ -366,35 +418,55 @@ void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgm
     else if (vert && F < B && C < E) kind = 5;
     else if (horiz && E < A && D < F) kind = 6;
     else if (vert && B < F && C < E) kind = 7;
-    if (kind < 0) return;
-    bool rows = kind == 0 || kind == 2 || kind == 4 || kind == 6;
-    long iw = rows ? nx : ny, ih = rows ? ny : nx;
-    size_t n = size_t(iw) * size_t(ih);
-    std::unique_ptr<unsigned char[]> planes(new (std::nothrow) unsigned char[3 * n]);
-    if (!planes) return;
-    unsigned char *red = planes.get(), *green = red + n, *blue = green + n;
-    for (long r = 0; r < ih; r++)
-        for (long c = 0; c < iw; c++) {
-            long i = 0, j = 0;
-            switch (kind) {
-            case 0: i = r, j = c; break;
-            case 1: i = c, j = r; break;
-            case 2: i = ny - 1 - r, j = c; break;
-            case 3: i = c, j = nx - 1 - r; break;
-            case 4: i = r, j = nx - 1 - c; break;
-            case 5: i = ny - 1 - c, j = nx - 1 - r; break;
-            case 6: i = ny - 1 - r, j = nx - 1 - c; break;
-            default: i = ny - 1 - c, j = r; break;
-            }
+    if (kind < 0) return 0;
+    plan->rows = kind == 0 || kind == 2 || kind == 4 || kind == 6;
+    // Image pixel (c, r) shows cell (i, j): i = r, j = c along rows, i = c, j = r along columns,
+    // each counted from the far end where the kind says.
+    bool flip_x = plan->rows ? kind == 4 || kind == 6 : kind == 5 || kind == 7;
+    bool flip_y = plan->rows ? kind == 2 || kind == 6 : kind == 3 || kind == 5;
+    long iw = plan->rows ? nx : ny, ih = plan->rows ? ny : nx;
+    const GvCanvasRec *rec = gv_canvas_active_rec();
+    int pw, ph;
+    double mw, mh;
+    gv_canvas_size_get(&pw, &ph, &mw, &mh);
+    int ox = rec && rec->origin_on ? rec->origin_x : 0, oy = rec && rec->origin_on ? rec->origin_y : 0;
+    try {
+        if (!cell_axis(std::min(A, C), std::abs(C - A) + 1, -ox, pw - 1 - ox, iw, flip_x, &plan->x) ||
+            !cell_axis(std::min(B, D), std::abs(D - B) + 1, -oy, ph - 1 - oy, ih, flip_y, &plan->y))
+            return 0;
+        cell_pick(plan->rows ? plan->x : plan->y, &plan->pick.cols);
+        cell_pick(plan->rows ? plan->y : plan->x, &plan->pick.rows);
+    } catch (const std::bad_alloc &) {
+        return -1;
+    }
+    return 1;
+}
+
+void gv_cgm_play_cellarray(const GvCgmCellPlan &plan, const GvCgmCells &cells)
+{
+    bool indexed = gv_cgm_st().colr_mode == 0;
+    size_t iw = plan.x.source.size(), ih = plan.y.source.size(), n = iw * ih;
+    std::vector<unsigned char> &planes = gv_cgm_st().planes;
+    try {
+        if (planes.size() < 3 * n) planes.resize(3 * n);
+    } catch (const std::bad_alloc &) {
+        gv_cgm_limit();
+        return;
+    }
+    unsigned char *red = planes.data(), *green = red + n, *blue = green + n;
+    const std::vector<size_t> &cell_rows = plan.rows ? plan.y.kept : plan.x.kept;
+    const std::vector<size_t> &cell_cols = plan.rows ? plan.x.kept : plan.y.kept;
+    for (size_t r = 0; r < ih; r++)
+        for (size_t c = 0; c < iw; c++) {
+            size_t i = cell_rows[plan.rows ? r : c], j = cell_cols[plan.rows ? c : r];
             // An index stands for its colour table entry's components.
-            GvCgmColor cell = gv_cgm_cells_get(cells, size_t(i * nx + j));
+            GvCgmColor cell = gv_cgm_cells_get(cells, i * size_t(cells.nx) + j);
             if (indexed) cell = gv_cgm_color_entry(long(cell.r));
-            size_t k = size_t(r * iw + c);
+            size_t k = r * iw + c;
             red[k] = (unsigned char)cell.r;
             green[k] = (unsigned char)cell.g;
             blue[k] = (unsigned char)cell.b;
         }
-    gv_image_rgb_put_rect(int(iw), int(ih), red, green, blue, std::min(A, C),
-                          std::min(B, D), std::abs(C - A) + 1, std::abs(D - B) + 1, 0, int(iw) - 1,
-                          0, int(ih) - 1);
+    gv_image_rgb_put_rect(int(iw), int(ih), red, green, blue, plan.x.start, plan.y.start,
+                          plan.x.size, plan.y.size, 0, int(iw) - 1, 0, int(ih) - 1);
 }

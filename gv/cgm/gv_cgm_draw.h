@@ -44,8 +44,26 @@ void gv_cgm_play_polygon(const std::vector<GvCgmPoint> &p);
 void gv_cgm_play_incrpolygon(const std::vector<GvCgmPoint> &p);
 void gv_cgm_play_polygonset(const std::vector<GvCgmPoint> &p, const std::vector<int> &flags);
 void gv_cgm_play_rect(const GvCgmPoint &a, const GvCgmPoint &b);
-void gv_cgm_play_cellarray(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgmPoint &R,
-                           const GvCgmCells &cells);
+// How a cell array of nx x ny cells at P, Q, R reaches the canvas. Along each axis of the
+// image handed to the canvas, the cells as they are when there are no more of them than the
+// visible pixels of that axis (the canvas zooms them), else one sample per visible pixel,
+// taken as the canvas's own zoom takes it: the image never holds more than the pixels it
+// fills, and the pick names the cells it reads.
+struct GvCgmCellAxis {
+    int start = 0, size = 0;   // the target pixels handed for this image axis
+    std::vector<long> source;  // each image position's cell along the axis (row or column index)
+    std::vector<size_t> kept;  // each image position's place among the picked rows or columns
+};
+struct GvCgmCellPlan {
+    bool rows = true; // image columns run along the cell rows (else along the columns)
+    GvCgmCellAxis x, y;
+    GvCgmCellPick pick;
+};
+// 1 when some of the array reaches the canvas, 0 when none does (culled, degenerate or off
+// the canvas), -1 when memory is short.
+int gv_cgm_cellarray_plan(const GvCgmPoint &P, const GvCgmPoint &Q, const GvCgmPoint &R, long nx,
+                          long ny, GvCgmCellPlan *plan);
+void gv_cgm_play_cellarray(const GvCgmCellPlan &plan, const GvCgmCells &cells);
 
 // Circles, arcs and ellipses (gv_cgm_draw_arc.cpp); closure 0 pie, 1 chord as in the file.
 void gv_cgm_play_circle(const GvCgmPoint &c, double r);

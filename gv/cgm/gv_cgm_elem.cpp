@@ -200,7 +200,8 @@ int h_maxcolrindex(GvCgmIn &in)
     long v;
     if (in.colr_index(&v) || in.end()) return 1;
     // Below 1 there is no room for the two fixed entries; the cap bounds the table.
-    if (v < 1 || v >= GV_CGM_MAX_COLORS) return 1;
+    if (v < 1) return 1;
+    if (v >= GV_CGM_MAX_COLORS) return gv_cgm_limit();
     gv_cgm_colors_reset(v);
     return 0;
 }
@@ -312,15 +313,19 @@ int h_cellarray(GvCgmIn &in)
     if (in.point(&P) || in.point(&Q) || in.point(&R) || in.integer(&nx) || in.integer(&ny) ||
         in.integer(&local))
         return 1;
-    GvCgmCells cells;
+    // Only the cells whose pixels reach the canvas are kept.
+    GvCgmCellPlan plan;
+    int drawn = gv_cgm_cellarray_plan(P, Q, R, nx, ny, &plan);
+    if (drawn < 0) return gv_cgm_limit();
+    GvCgmCells &cells = gv_cgm_st().cells;
     if (in.binary()) {
         int mode;
-        if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, true, &cells))
+        if (in.enumv(&mode, nullptr) || gv_cgm_bin_cells(nx, ny, local, mode, true, plan.pick, &cells))
             return 1;
-    } else if (gv_cgm_txt_cells(in, nx, ny, &cells) || in.end()) {
+    } else if (gv_cgm_txt_cells(in, nx, ny, plan.pick, &cells) || in.end()) {
         return 1;
     }
-    gv_cgm_play_cellarray(P, Q, R, cells);
+    if (drawn) gv_cgm_play_cellarray(plan, cells);
     return 0;
 }
 
@@ -458,9 +463,13 @@ int h_pattable(GvCgmIn &in)
 {
     long index, nx, ny, local;
     if (in.index(&index) || in.integer(&nx) || in.integer(&ny) || in.integer(&local)) return 1;
+    if (nx <= 0 || ny <= 0) return 1;
+    if (nx > GV_CGM_MAX_CELLS / ny) return gv_cgm_limit();
     GvCgmPattern pat{int(index), {}, ++gv_cgm_st().pattern_serial};
-    if (in.binary() ? gv_cgm_bin_cells(nx, ny, local, 1, false, &pat.cells)
-                    : gv_cgm_txt_cells(in, nx, ny, &pat.cells) || in.end())
+    GvCgmCellPick all;
+    all.all = true;
+    if (in.binary() ? gv_cgm_bin_cells(nx, ny, local, 1, false, all, &pat.cells)
+                    : gv_cgm_txt_cells(in, nx, ny, all, &pat.cells) || in.end())
         return 1;
     std::vector<GvCgmPattern> &t = gv_cgm_st().patterns;
     for (size_t i = 0; i < t.size(); i++)
@@ -479,11 +488,11 @@ int h_colrtable(GvCgmIn &in)
     if (in.colr_index(&start)) return 1;
     // Entries from a start outside the table are read and dropped; counting from the table's
     // end keeps any start a file gives from overflowing.
-    size_t at = start >= 0 && size_t(start) < s.colors.size() ? size_t(start) : s.colors.size();
+    long at = start >= 0 && start <= s.max_colr_index ? start : s.max_colr_index + 1;
     while (in.binary() ? gv_cgm_bin_colr_table_more() : in.more()) {
         GvCgmColor c;
         if (in.rgb(&c)) return 1;
-        if (at < s.colors.size()) s.colors[at++] = c, s.colors_version++;
+        if (at <= s.max_colr_index) gv_cgm_color_set(at++, c);
     }
     return in.end();
 }
@@ -503,13 +512,6 @@ int GvCgmIn::colr(GvCgmColor *c)
     if (colr_index(&i)) return 1;
     *c = {uint32_t(i), 0, 0};
     return 0;
-}
-
-long gv_cgm_cell_count(long nx, long ny)
-{
-    if (nx <= 0 || ny <= 0 || nx > GV_CGM_MAX_CELLS || ny > GV_CGM_MAX_CELLS) return 0;
-    int64_t n = int64_t(nx) * ny;
-    return n > GV_CGM_MAX_CELLS ? 0 : long(n);
 }
 
 #define ENUM(field, words) [](GvCgmIn &in) { return h_enum(in, words, &gv_cgm_st().field); }

@@ -41,15 +41,14 @@ int gv_cgm_bin_precision(GvCgmIn &in, int *code);
 int gv_cgm_bin_real_precision(GvCgmIn &in, int *code);
 int gv_cgm_bin_defaults(GvCgmIn &in);
 int gv_cgm_bin_scale_factor(double *factor);
-int gv_cgm_bin_cells(long nx, long ny, long local, int packed, bool aligned, GvCgmCells *cells);
+int gv_cgm_bin_cells(long nx, long ny, long local, int packed, bool aligned,
+                     const GvCgmCellPick &pick, GvCgmCells *cells);
 int gv_cgm_bin_colr_table_more();
 int gv_cgm_bin_gdp(GvCgmIn &in);
 
 // The clear-text parts (gv_cgm_txt.cpp).
-int gv_cgm_txt_cells(GvCgmIn &in, long nx, long ny, GvCgmCells *cells);
+int gv_cgm_txt_cells(GvCgmIn &in, long nx, long ny, const GvCgmCellPick &pick, GvCgmCells *cells);
 int gv_cgm_txt_gdp(GvCgmIn &in);
 // Passes over the rest of an element up to its terminator: 0, or 1 at the end of the file.
 int gv_cgm_txt_pass(GvCgmIn &in);
 
-// Cell counts: 0 unless 0 < nx, ny and nx * ny within the cap.
-long gv_cgm_cell_count(long nx, long ny);

@@ -13,12 +13,31 @@ void gv_cgm_progress()
     gv_cgm_callback(GV_CGM_CB_PROGRESS, std::ftell(s.file) * 100.0 / s.file_size);
 }
 
+int gv_cgm_limit()
+{
+    gv_cgm_state->limited = 1;
+    return 1;
+}
+
 void gv_cgm_colors_reset(long max)
 {
     GvCgmPlayState &s = *gv_cgm_state;
+    // Entries of an older table read as unset: a reset costs the same whatever the size.
     s.max_colr_index = max;
-    s.colors.assign(size_t(max) + 1, GvCgmColor{0, 0, 0});
-    s.colors[0] = {255, 255, 255};
+    s.colors_table++;
+    gv_cgm_color_set(0, {255, 255, 255});
+    gv_cgm_color_set(1, {0, 0, 0});
+}
+
+void gv_cgm_color_set(long index, const GvCgmColor &c)
+{
+    GvCgmPlayState &s = *gv_cgm_state;
+    if (size_t(index) >= s.colors.size()) {
+        s.colors.resize(size_t(index) + 1, GvCgmColor{0, 0, 0});
+        s.colors_set.resize(size_t(index) + 1, 0);
+    }
+    s.colors[size_t(index)] = c;
+    s.colors_set[size_t(index)] = s.colors_table;
     s.colors_version++;
 }
 
@@ -58,5 +77,5 @@ int gv_cgm_play(const char *file, int xmin, int xmax, int ymin, int ymax)
     }
     gv_cgm_state = nullptr;
     std::fclose(f);
-    return 0;
+    return s.limited;
 }

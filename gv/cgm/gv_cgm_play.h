@@ -13,8 +13,8 @@ enum {
     GV_CGM_CB_BEGIN_METAFILE = 6
 };
 
-// 0 when the play has run (to its end or to an abort by a callback), -1 when the file cannot
-// be opened. The rectangle is in canvas pixels, origin at the bottom left.
+// 0 when the play has run (to its end or to an abort by a callback), 1 when it has run but
+// dropped an element for one of the player's limits, -1 when the file cannot be opened. The rectangle is in canvas pixels, origin at the bottom left.
 int gv_cgm_play(const char *file, int xmin, int xmax, int ymin, int ymax);
 
 // 1 when the file starts with a binary begin-metafile element.

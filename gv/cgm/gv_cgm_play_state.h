@@ -16,7 +16,8 @@ struct GvCgmColor {
 };
 
 // Cells as read: nx x ny cells of per_cell components (1 indexed, 3 direct) of `bits` bits
-// each (1, 2, 4, 8, 16, 24 or 32; clear text 32), packed row by row without padding.
+// each (1, 2, 4, 8, 16, 24 or 32; clear text 32), packed row by row without padding. A cell
+// array keeps only the cells its pick names, in the pick's order.
 struct GvCgmCells {
     long nx = 0, ny = 0;
     int bits = 32, per_cell = 1;
@@ -26,6 +27,19 @@ struct GvCgmCells {
 int gv_cgm_cells_init(GvCgmCells *c, long nx, long ny, int bits, int per_cell);
 void gv_cgm_cells_put(GvCgmCells &c, size_t k, const GvCgmColor &v);
 GvCgmColor gv_cgm_cells_get(const GvCgmCells &c, size_t k);
+// Cell k of cells packed as GvCgmCells holds them, from data.
+GvCgmColor gv_cgm_cells_at(const unsigned char *data, uint64_t k, int bits, int per_cell);
+
+// The rows and columns of an element's cells that are kept, ascending and distinct: those
+// whose pixels reach the canvas for a cell array, all of them for a pattern table.
+struct GvCgmCellPick {
+    bool all = false; // every cell; else those of the rows and columns listed
+    std::vector<long> rows, cols;
+    size_t row_count(long ny) const { return all ? size_t(ny) : rows.size(); }
+    size_t col_count(long nx) const { return all ? size_t(nx) : cols.size(); }
+    long row(size_t k) const { return all ? long(k) : rows[k]; }
+    long col(size_t k) const { return all ? long(k) : cols[k]; }
+};
 
 struct GvCgmPattern {
     int index;
@@ -33,19 +47,36 @@ struct GvCgmPattern {
     long serial; // the table entry's number in the play, to know the pattern set on the canvas
 };
 
+// What a pattern's colours on the canvas were made from: the table entry's serial, the
+// colour table's version, the colour mode and extent, and the part of the table handed over.
+struct GvCgmPatternKey {
+    long serial = -1, colors = -1;
+    int mode = -1;
+    GvCgmColor ext{0, 0, 0};
+    long w = 0, h = 0, first = 0;
+    bool operator==(const GvCgmPatternKey &o) const
+    {
+        return serial == o.serial && colors == o.colors && mode == o.mode && ext.r == o.ext.r &&
+               ext.g == o.ext.g && ext.b == o.ext.b && w == o.w && h == o.h && first == o.first;
+    }
+};
+struct GvCgmPatternColors {
+    GvCgmPatternKey key;
+    std::vector<GvColor> colors;
+};
+// The patterns' colours kept, the last used first: up to this many cells beside the last.
+constexpr size_t GV_CGM_PATTERN_KEPT_CELLS = size_t(1) << 22;
+
 struct GvCgmPoint {
     double x, y;
 };
 
-// Largest colour table and cell counts a metafile may ask for: beyond them the element fails.
+// Largest colour table and pattern table a metafile may ask for: beyond them the element is
+// dropped and the play reports it. A pattern table is kept whole (a metafile being written gets
+// all of it), so its cells are bounded; a cell array keeps only the cells that reach the canvas
+// and is bounded by the canvas, whatever it claims.
 constexpr long GV_CGM_MAX_COLORS = 65536;
 constexpr long GV_CGM_MAX_CELLS = 1L << 24;
-// Run-length cells cost a count and a colour per run, so a few bytes can claim the largest
-// array: past GV_CGM_RLE_CELLS_PER_BYTE cells for each byte of its element, a run-length cell
-// array draws on the play's allowance of GV_CGM_RLE_ALLOWANCE cells, and fails when that is
-// spent. One large array plays; a file of claims costs time in proportion to its size.
-constexpr long GV_CGM_RLE_CELLS_PER_BYTE = 32;
-constexpr long GV_CGM_RLE_ALLOWANCE = 1L << 22;
 constexpr long GV_CGM_MAX_SAMPLES = 1L << 20;
 
 struct GvCgmTrace {
@@ -74,8 +105,12 @@ struct GvCgmPlayState {
     size_t elem_len = 0, pos = 0;
     int bit_pos = 0;
     int in_defaults = 0;
+    int limited = 0; // an element was dropped for a limit: the play reports it
 
     std::vector<GvCgmPoint> points;
+    // A cell array's kept cells and the planes of its image: grown, never shrunk, in a play.
+    GvCgmCells cells;
+    std::vector<unsigned char> planes;
 
     // Mapping.
     int txmin, txmax, tymin, tymax;
@@ -87,7 +122,11 @@ struct GvCgmPlayState {
     int int_prec = 1, real_prec = 2, index_prec = 1, colr_prec = 0, colr_index_prec = 0;
     long max_colr_index = 63;
     GvCgmColor ext_min{0, 0, 0}, ext_max{255, 255, 255};
+    // The colour table of max_colr_index + 1 entries: an entry not set since the last reset
+    // (its colors_set older than colors_table, or past the vector) is black.
     std::vector<GvCgmColor> colors;
+    std::vector<long> colors_set;
+    long colors_table = 0;
     std::vector<std::string> fonts;
 
     // Picture descriptor and control.
@@ -131,14 +170,12 @@ struct GvCgmPlayState {
     int hatch_index = 1, pat_index = 1;
     std::vector<GvCgmPattern> patterns;
     long pattern_serial = 0;  // table entries read so far
-    // The pattern last handed to the canvas: the entry's serial, and the colour table's version,
-    // colour mode and extent it was converted with (-1 none); a fill with the same one while
-    // the canvas still holds it sets nothing again.
-    long pattern_set_serial = -1, pattern_set_colors = -1;
-    int pattern_set_mode = -1;
-    GvCgmColor pattern_set_ext{0, 0, 0};
+    // The pattern the canvas holds (serial -1 none): a fill with it sets nothing again. The
+    // colours of the patterns used last are kept, so that switching between patterns converts
+    // none again until its table or the colours change.
+    GvCgmPatternKey pattern_held;
+    std::vector<GvCgmPatternColors> pattern_colors;
     long colors_version = 0;  // bumped on every change of the colour table or its mapping
-    long rle_allowance = GV_CGM_RLE_ALLOWANCE;
     int edge_type = 1;
     double edge_width = 1;
     GvCgmColor edge_colr{1, 0, 0};
@@ -158,5 +195,9 @@ template <class... A> int gv_cgm_callback(int id, A... args)
     return f && f(gv_cgm_driver_get(), args...) == 1;
 }
 void gv_cgm_progress();
+// Drops the element for a limit: marks the play and returns 1, the element's failure.
+int gv_cgm_limit();
 // Resets the colour table to max + 1 entries, 0 white, 1 black, the rest black.
 void gv_cgm_colors_reset(long max);
+// Sets entry index (0 to the maximum colour index).
+void gv_cgm_color_set(long index, const GvCgmColor &c);

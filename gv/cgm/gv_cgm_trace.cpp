@@ -104,7 +104,8 @@ void header(const std::vector<GvCgmPoint> &p, const std::string &text)
 void samples(const std::string &text)
 {
     GvCgmTrace &g = gv_cgm_st().trace;
-    // The count comes from the file: without a header or within the cap nothing is drawn.
+    // The count comes from the file: without a header or beyond the cap nothing is drawn.
+    if (g.count > GV_CGM_MAX_SAMPLES) gv_cgm_limit();
     if (!g.seen || g.count <= 0 || g.count > GV_CGM_MAX_SAMPLES) return;
     Trace t;
     std::istringstream in(text);

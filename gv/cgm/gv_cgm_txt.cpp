@@ -208,25 +208,29 @@ int gv_cgm_txt_pass(GvCgmIn &in)
     return pass_over();
 }
 
-int gv_cgm_txt_cells(GvCgmIn &in, long nx, long ny, GvCgmCells *cells)
+int gv_cgm_txt_cells(GvCgmIn &in, long nx, long ny, const GvCgmCellPick &pick, GvCgmCells *cells)
 {
     GvCgmTxtIn &t = static_cast<GvCgmTxtIn &>(in);
-    long n = gv_cgm_cell_count(nx, ny);
-    if (!n) return 1;
+    if (nx <= 0 || ny <= 0) return 1;
     // Each component takes a digit and a separator at least: a claim the rest of the file
-    // cannot hold fails before anything is allocated.
-    // The cells are kept in 32 bits a component, at most twice what the text took.
+    // cannot hold fails before anything is allocated. The picked cells are kept in 32 bits a
+    // component, at most twice what their text took.
     int per_cell = gv_cgm_st().colr_mode == 1 ? 3 : 1;
-    int64_t least = int64_t(n) * per_cell * 2 - 1;
-    if (least > gv_cgm_st().file_size - std::ftell(f())) return 1;
-    if (gv_cgm_cells_init(cells, nx, ny, 32, per_cell)) return 1;
+    double least = double(nx) * double(ny) * per_cell * 2 - 1;
+    if (least > double(gv_cgm_st().file_size - std::ftell(f()))) return 1;
+    if (gv_cgm_cells_init(cells, long(pick.col_count(nx)), long(pick.row_count(ny)), 32, per_cell))
+        return gv_cgm_limit();
     t.paren();
-    for (long row = 0, k = 0; row < ny; row++) {
-        for (long i = 0; i < nx; i++, k++) {
+    size_t kept = 0, rows = pick.row_count(ny), cols = pick.col_count(nx);
+    for (long row = 0; row < ny; row++) {
+        bool keep = kept < rows && pick.row(kept) == row;
+        size_t k = 0, out = kept * cols;
+        for (long i = 0; i < nx; i++) {
             GvCgmColor c;
             if (in.colr(&c)) return 1;
-            gv_cgm_cells_put(*cells, size_t(k), c);
+            if (keep && k < cols && pick.col(k) == i) gv_cgm_cells_put(*cells, out + k++, c);
         }
+        kept += keep;
         gv_cgm_progress();
     }
     return t.paren();

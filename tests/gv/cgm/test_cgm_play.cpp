@@ -16,12 +16,14 @@ namespace {
 using B = CgmBin;
 
 struct Play : RecCanvas {
-    std::vector<std::string> play(const std::string &content, int w = 100, int h = 100)
+    // result: 1 where the file asks beyond one of the player's limits.
+    std::vector<std::string> play(const std::string &content, int w = 100, int h = 100,
+                                  int result = 0)
     {
         CgmTempFile file(content);
         open(); // a fresh canvas: its setters log only changes
 
-        EXPECT_EQ(gv_cgm_play(file.path.c_str(), 0, w, 0, h), 0);
+        EXPECT_EQ(gv_cgm_play(file.path.c_str(), 0, w, 0, h), result);
         return rec_log;
     }
     static bool has(const std::vector<std::string> &log, const std::string &line)
@@ -404,7 +406,8 @@ TEST_F(Play, LongFormAndPartitionsMakeOneElement)
 }
 
 // MAX_COLR_INDEX values without room for the fixed entries or beyond any table are refused
-// and the old table stays: entry 5 can still be set and used.
+// and the old table stays: entry 5 can still be set and used. A table beyond the cap is
+// reported by the play.
 TEST_F(Play, MaxColourIndexOutOfRangeKeepsTheTable)
 {
     for (long bad : {0L, 100000000L, 4294967295L}) {
@@ -415,12 +418,24 @@ TEST_F(Play, MaxColourIndexOutOfRangeKeepsTheTable)
         b.elem(0, 3, B::str("p")).elem(2, 6, B::pts({0, 0, 100, 100})).elem(0, 4);
         b.elem(5, 34, std::string("\0\0\0\5\x12\x34\x56", 7));
         b.elem(5, 4, std::string("\0\0\0\5", 4)).elem(4, 1, B::pts({1, 1, 2, 2}));
-        auto log = play(b.bytes);
+        auto log = play(b.bytes, 100, 100, bad > 0);
         EXPECT_TRUE(has(log, "fg 123456")) << bad << ": " << rec_log_text();
     }
     // An index beyond the table draws in entry 1.
     auto log = play(txt_picture("LINECOLR 200;\nLINE (1,1) (2,2);\n"));
     EXPECT_TRUE(has(log, "vertices 1 1,1 2,2"));
+}
+
+// Hatch indexes 1 to 6 give the canvas's styles (3 and 4 exchanged); any other index, down to
+// the least integer, keeps the style in force.
+TEST_F(Play, HatchIndexOutsideTheStylesKeepsTheStyle)
+{
+    std::string body = "INTSTYLE hatch;\n";
+    for (const char *index : {"3", "-2147483648", "0", "7", "2147483647", "6"})
+        body += std::string("HATCHINDEX ") + index + ";\nPOLYGON (1,1) (5,1) (5,5);\n";
+    auto log = starting(play(txt_picture(body)), "hatch");
+    EXPECT_EQ(log, (std::vector<std::string>{"hatch 3", "hatch 3", "hatch 3", "hatch 3", "hatch 3",
+                                             "hatch 5"}));
 }
 
 TEST_F(Play, CellArrayClaimsAreBounded)
@@ -560,11 +575,13 @@ TEST_F(Play, TraceIsAsLongAsItsSamples)
 
 TEST_F(Play, TraceSampleCountsAndColours)
 {
-    // A count of 0 or beyond the cap draws nothing; negative colour indexes use entry 1.
+    // A count of 0 or beyond the cap (which the play reports) draws nothing; negative colour
+    // indexes use entry 1.
     for (const char *count : {"0", "-2", "99999999"}) {
         std::string body = std::string("GDP -4 (0,0) (0,1) (1,0) (10,0), '1 1 1 0 5 -5 1 3 ") +
                            count + " 0 0 0 0 0 0';\nGDP -5, '0 127 0';\n";
-        EXPECT_TRUE(starting(play(txt_picture(body)), "vertices").empty()) << count;
+        EXPECT_TRUE(starting(play(txt_picture(body), 100, 100, count[0] == '9'), "vertices").empty())
+            << count;
     }
     std::string body = "COLRTABLE 1 10 20 30;\n"
                        "GDP -4 (0,0) (0,1) (1,0) (10,0), '1 1 1 0 5 -5 8 4 2 0 1 0 0 0 0';\n"

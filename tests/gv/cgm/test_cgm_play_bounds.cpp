@@ -1,6 +1,6 @@
 // Metafiles whose claims reach far past what they hold or what the canvas shows play on a
 // 640 x 480 canvas in bounded time and memory: circle markers of a billion pixels, cell counts
-// their element cannot hold, run-length cell arrays claiming more than their bytes pay for,
+// their element cannot hold, run-length cell arrays far larger than the canvas,
 // and pattern tables of 2 MB each kept for the whole play.
 #include <gtest/gtest.h>
 
@@ -68,6 +68,33 @@ std::string one_column_table(int bytes)
     return picture(b.bytes);
 }
 
+// n x n cells over a picture of n x n VDC units (16-bit VDC), 8-bit local colour, run-length:
+// each row one run in colour index 1 (red) for its first half of rows, 2 (blue) for the rest,
+// count:int32 index:u8 padded to even. k such arrays. A real scan of 4096 x 4096 is 24 KB.
+std::string rle_scan(int n, int k)
+{
+    std::string rows;
+    for (int r = 0; r < n; r++) rows += i32(n) + B::u8(r < n / 2 ? 1 : 2) + B::u8(0);
+    B b;
+    b.elem(0, 1, B::str("m")).elem(1, 4, B::s16(32)).elem(0, 3, B::str("p"));
+    b.elem(2, 6, B::pts({0, 0, n, n})).elem(0, 4);
+    b.elem(5, 34, B::u8(1) + B::u8(255) + B::u8(0) + B::u8(0) + B::u8(0) + B::u8(0) + B::u8(255));
+    for (int i = 0; i < k; i++)
+        b.elem(4, 9, B::pts({0, n, n, 0, n, n}) + i32(n) + i32(n) + i32(8) + B::s16(0) + rows);
+    return b.elem(0, 5).elem(0, 2).bytes;
+}
+
+// A table of 4096 x 4096 direct colours of 32 bits a component claimed in 4 bytes (201 MB
+// were it allocated), then the rectangle filled with it: refused, so filled solid.
+std::string direct_table_claim()
+{
+    B b;
+    b.elem(2, 2, B::s16(1));
+    b.elem(5, 32, B::s16(1) + i32(4096) + i32(4096) + i32(32) + std::string(4, '\1'));
+    b.elem(5, 22, B::s16(2)).elem(5, 25, B::s16(1)).elem(4, 11, B::pts({0, 0, 640, 240}));
+    return picture(b.bytes);
+}
+
 // A 640 x 480 run-length cell array of one run a row, in colour index 1: 128 cells a byte.
 std::string rle_rows()
 {
@@ -95,15 +122,17 @@ TEST(CgmPlayBounds, ClaimsPlayInBoundedTimeAndMemory)
         {"txt_marker_circle_huge.cgm", corpus("txt_marker_circle_huge.cgm"), all, 1, 16 << 10},
         {"bin_marker_circle_huge_100.cgm", corpus("bin_marker_circle_huge_100.cgm"), all, 1,
          16 << 10},
-        // A packed table of 2^24 rows in two bytes (201 MB), a run-length array of 2^24 cells in
-        // one run (245 MB, 0.6 s), twenty of them (6.4 s): refused, nothing drawn.
+        // A packed table of 2^24 rows in two bytes (201 MB): refused, nothing drawn. A run-length
+        // array of 2^24 cells in one run (245 MB, 0.6 s), twenty of them (6.4 s): each draws
+        // the cells that reach the canvas.
         {"bin_pattable_claim.cgm", corpus("bin_pattable_claim.cgm"), 0, 1, 16 << 10},
-        {"bin_cellarray_rle_claim.cgm", corpus("bin_cellarray_rle_claim.cgm"), 0, 1, 16 << 10},
-        {"bin_cellarray_rle_claims_20.cgm", corpus("bin_cellarray_rle_claims_20.cgm"), 0, 1,
+        {"bin_cellarray_rle_claim.cgm", corpus("bin_cellarray_rle_claim.cgm"), all, 1, 16 << 10},
+        {"bin_cellarray_rle_claims_20.cgm", corpus("bin_cellarray_rle_claims_20.cgm"), all, 1,
          16 << 10},
         {"16 rows in 16 bytes", one_column_table(16), 0, 1, 16 << 10},
+        {"direct table claim", direct_table_claim(), 640 * 241, 1, 16 << 10},
         {"16 rows in 15 bytes", one_column_table(15), 640 * 241, 1, 16 << 10},
-        // Run-length rows of 128 cells a byte play from the allowance.
+        // Run-length rows of 128 cells a byte.
         {"rle rows", rle_rows(), all, 1, 16 << 10},
         // Tables of 2 MB in the file each (338 MB and 928 MB) are kept in about that: cells 0x5A
         // ink 4 of every 8 columns of the rectangle's 641 x 241 pixels.
@@ -124,6 +153,71 @@ TEST(CgmPlayBounds, ClaimsPlayInBoundedTimeAndMemory)
         EXPECT_LT(cost.seconds, c.seconds);
         EXPECT_LT(cost.kb, c.kb);
     }
+}
+
+// Large valid cell arrays draw what reaches the canvas, at the cost of their rows and the
+// canvas's pixels: a 4096 x 4096 scan of one run a row (all of it was decoded, 250 MB; then
+// refused and the canvas left white), and fifty 2048 x 2048 arrays in 616 KB (each decoded
+// whole: 3.4 s). The target is the canvas's middle 480 x 480 pixels, red above blue (rows
+// count from the bottom).
+TEST(CgmPlayBounds, LargeCellArraysDrawWhatReachesTheCanvas)
+{
+    const struct {
+        const char *name;
+        std::string content;
+        double seconds;
+    } cases[] = {{"4096 x 4096", rle_scan(4096, 1), 0.5}, {"3000 x 3000", rle_scan(3000, 1), 0.5},
+                 {"50 of 2048 x 2048", rle_scan(2048, 50), 1.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CgmTempFile file(c.content);
+        RgbCanvas canvas(640, 480);
+        ASSERT_NE(canvas.canvas, nullptr);
+        canvas.clear();
+        const CgmPlayCost cost = cgm_play_cost(file.path, 640, 480);
+        std::printf("%s: %ld kB at the peak, %.3f s\n", c.name, cost.kb, cost.seconds);
+        EXPECT_EQ(cost.result, 0);
+        EXPECT_LT(cost.seconds, c.seconds);
+        EXPECT_LT(cost.kb, 16 << 10);
+        EXPECT_EQ(canvas.inked(), 480 * 480);
+        for (int y : {10, 200, 280, 470}) {
+            SCOPED_TRACE(y);
+            EXPECT_EQ(canvas.at(80, y), y < 240 ? 0x0000FFu : 0xFF0000u);
+            EXPECT_EQ(canvas.at(559, y), canvas.at(80, y));
+        }
+        EXPECT_EQ(canvas.at(79, 200), 0xFFFFFFu);
+        EXPECT_EQ(canvas.at(560, 200), 0xFFFFFFu);
+    }
+}
+
+// Fills with two 64 x 48 pattern tables in turn convert each table once (each switch converted
+// it again: 0.8 s); a colour table change between two fills with one table gives the second its
+// new colours.
+TEST(CgmPlayBounds, PatternsKeepTheirColoursUntilTheColoursChange)
+{
+    B b;
+    for (int i = 1; i <= 2; i++)
+        b.elem(5, 32, B::s16(i) + i32(64) + i32(48) + i32(8) + std::string(64 * 48, char(i + 1)));
+    b.elem(5, 22, B::s16(2));
+    auto colour = [&](int index, int r, int g, int bl) {
+        b.elem(5, 34, B::u8(index) + B::u8(r) + B::u8(g) + B::u8(bl));
+    };
+    colour(2, 255, 0, 0);
+    colour(3, 0, 0, 255);
+    for (int k = 0; k < 3000; k++) b.elem(5, 25, B::s16(1 + k % 2)).elem(4, 11, B::pts({0, 0, 1, 1}));
+    b.elem(5, 25, B::s16(1)).elem(4, 11, B::pts({0, 0, 300, 480}));
+    colour(2, 0, 255, 0);
+    b.elem(4, 11, B::pts({340, 0, 640, 480}));
+    CgmTempFile file(picture(b.bytes));
+    RgbCanvas canvas(640, 480);
+    ASSERT_NE(canvas.canvas, nullptr);
+    canvas.clear();
+    const CgmPlayCost cost = cgm_play_cost(file.path, 640, 480);
+    std::printf("6000 pattern switches: %.3f s\n", cost.seconds);
+    EXPECT_EQ(cost.result, 0);
+    EXPECT_EQ(canvas.at(100, 100), 0xFF0000u);
+    EXPECT_EQ(canvas.at(500, 100), 0x00FF00u);
+    EXPECT_LT(cost.seconds, 0.2);
 }
 
 // A pattern table larger than the device hands the canvas only the part its tiles show, which
