@@ -14,5 +14,6 @@ fuzz_limits="-timeout=2 -rss_limit_mb=256 -malloc_limit_mb=256"
 # a small hold of freed memory keeps earlier inputs' memory out of the 256 MB limit.
 export ASAN_OPTIONS=allocator_may_return_null=1:max_allocation_size_mb=256:detect_leaks=1:quarantine_size_mb=32
 fuzz_target fuzz_load "$here/fuzz_load.cpp" "" "$here/fuzz_seeds/load"
-fuzz_target fuzz_parse "$here/fuzz_parse.cpp" "" "$here/fuzz_seeds/parse" "$here/fuzz_seeds/parse_once"
+fuzz_target fuzz_parse "$here/fuzz_parse.cpp" "" "$here/fuzz_seeds/parse" \
+    "$here/fuzz_seeds/parse_once"
 fuzz_main "$@"
