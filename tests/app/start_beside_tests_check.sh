@@ -2,10 +2,11 @@
 # A Stelvo that scripts/start.sh started outlives a test run of the same build. start.sh runs
 # from a folder of its own, without a display: its build there holds the real build's program,
 # virtual camera and clip, and its install and build steps are stand-ins that do nothing. While
-# Stelvo's window is up, the harness's prefix and display of that build come up and go down, as
-# around every test run (scripts/wine-prefix up, down). Stelvo and its window must still be
-# there, and go only when start.sh is interrupted. The prefixes stay in the work folder, made
-# once.
+# Stelvo's window is up, the harness's prefix and display of that build go down, as at the end
+# of every test run (scripts/wine-prefix down: its wineserver -k and its display's end; "up"
+# is left out, since it would make a second prefix of 700 MB). Stelvo and its window must
+# still be there, and go only when start.sh is interrupted. Stelvo's prefix stays in the work
+# folder, made once.
 #   start_beside_tests_check.sh <source dir> <build dir> <work dir>
 set -u
 root="$1"
@@ -58,9 +59,8 @@ if ! shown || [ -z "$program" ]; then
   exit 1
 fi
 
-"$root/scripts/wine-prefix" up "$build" >"$work/harness.log" 2>&1 || failures=$((failures + 1))
 harness_xvfb="$(cat "$build/xvfb/pid" 2>/dev/null)"
-"$root/scripts/wine-prefix" down "$build" >>"$work/harness.log" 2>&1
+"$root/scripts/wine-prefix" down "$build" >"$work/harness.log" 2>&1 || failures=$((failures + 1))
 # "down" waits for the harness's wineserver, whose end kills its programs at once; its display
 # is ended by a signal, waited for here.
 for _ in $(seq 100); do
@@ -68,7 +68,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 if [ "$failures" -ne 0 ]; then
-  echo "the harness did not come up:" >&2
+  echo "wine-prefix down failed:" >&2
   cat "$work/harness.log" >&2
 fi
 if ! kill -0 "$program" 2>/dev/null || ! shown; then
