@@ -212,14 +212,28 @@ void kel_code_jump_target_set(KelCompilerFrame *fs, int index, int target) {
     *word = kel_word_s(kel_op(*word), offset);
 }
 
+// The shorter list goes first: both are walked in step up to its end, so that a chain of
+// "or" or "elseif" that adds one jump at a time to a long list costs one step each. The order
+// of a list decides nothing: every jump of it gets its target.
 void kel_code_jumps_concat(KelCompilerFrame *fs, int *list, int other) {
     if (other == KEL_NO_JUMP) return;
     if (*list == KEL_NO_JUMP) {
         *list = other;
         return;
     }
-    int at = *list;
-    for (int next; (next = kel_code_jump_next(fs, at)) != KEL_NO_JUMP;) at = next;
+    int at = *list, other_at = other;
+    for (;;) {
+        int next = kel_code_jump_next(fs, at);
+        if (next == KEL_NO_JUMP) break;
+        int other_next = kel_code_jump_next(fs, other_at);
+        if (other_next == KEL_NO_JUMP) {
+            kel_code_jump_target_set(fs, other_at, *list);
+            *list = other;
+            return;
+        }
+        at = next;
+        other_at = other_next;
+    }
     kel_code_jump_target_set(fs, at, other);
 }
 

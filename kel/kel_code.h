@@ -81,6 +81,7 @@ void kel_code_adjust(KelCompilerFrame *fs, int n); // n > 0 pops, n < 0 pushes n
 int kel_code_branch_emit(KelCompilerFrame *fs);
 int kel_code_label(KelCompilerFrame *fs);
 void kel_code_jumps_patch(KelCompilerFrame *fs, int list, int target);
+// Joins other into *list; other is no list of its own afterwards.
 void kel_code_jumps_concat(KelCompilerFrame *fs, int *list, int other);
 void kel_code_jump_target_set(KelCompilerFrame *fs, int index, int target);
 int kel_code_jump_next(KelCompilerFrame *fs, int index);

@@ -11,9 +11,10 @@
 #include "kel/kel_string.h"
 #include "kel/kel_value.h"
 
-// Free bytes kept ahead of the text in the scratch buffer, and the growth when they run short.
+// Free bytes kept ahead of the text in the scratch buffer, and its first size. When the room runs
+// short the buffer doubles, so that a token of n bytes costs O(n) in copies.
 constexpr size_t KEL_LEX_ROOM = 10;
-constexpr size_t KEL_LEX_GROWTH = 128;
+constexpr size_t KEL_LEX_FIRST_SIZE = 138;
 
 static const char *const kel_token_texts[] = {
     "", "..", "...", "==", ">=", "<=", "~=", "", "", "<eof>"};
@@ -58,7 +59,7 @@ static void char_next(KelLexer *lexer) {
 static void char_save(KelLexer *lexer, size_t &length, int c) {
     KelState *state = lexer->state;
     if (length + KEL_LEX_ROOM > state->buffer_size) {
-        kel_buffer_reserve(state, length + KEL_LEX_ROOM + KEL_LEX_GROWTH);
+        kel_buffer_reserve(state, 2 * (length + KEL_LEX_ROOM));
     }
     state->buffer[length++] = static_cast<char>(c);
     state->buffer[length] = '\0';
@@ -85,7 +86,7 @@ void kel_lexer_init(KelState *state, KelLexer *lexer, KelStream *stream, KelStri
     lexer->line = 1;
     lexer->last_line = 1;
     lexer->nesting = 0;
-    kel_buffer_reserve(state, KEL_LEX_ROOM + KEL_LEX_GROWTH)[0] = '\0';
+    kel_buffer_reserve(state, KEL_LEX_FIRST_SIZE)[0] = '\0';
     char_next(lexer);
     if (lexer->current == '#') {
         while (lexer->current != '\n' && lexer->current != KEL_STREAM_END) char_next(lexer);

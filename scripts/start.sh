@@ -1,5 +1,8 @@
 #!/bin/bash
-# Builds Stelvo and starts it under Wine, in the build's own prefix.
+# Builds Stelvo and starts it under Wine, in a prefix and (without DISPLAY) on an Xvfb display
+# of its own, build/wineprefix-stelvo and build/xvfb-stelvo: the tests' harness ends its own
+# prefix's wineserver and its own display when a test run ends (scripts/wine-prefix down), and
+# so never ends a Stelvo that runs meanwhile.
 #
 # Without a video input device (no /dev/video*), the project's virtual camera is registered as
 # one, playing a clip of the printed target that the build renders (build/demo/target.tif), so
@@ -15,17 +18,30 @@ start_clip "$build"
 targets=(stelvo virtualcam virtualcam_register "${clip_targets[@]}")
 "$root/scripts/setup.sh"
 
-export WINEPREFIX="$build/wineprefix"
+export WINEPREFIX="$build/wineprefix-stelvo"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 wine=/usr/lib/wine/wine64
+mkdir -p "$build"
+
+if [ -z "${DISPLAY:-}" ]; then
+  "$root/scripts/xvfb" up "$build" xvfb-stelvo >/dev/null
+  trap '"$root/scripts/xvfb" down "$build" xvfb-stelvo >/dev/null' EXIT
+  DISPLAY="$(cat "$build/xvfb-stelvo/display")"
+  export DISPLAY
+  # No window manager runs there: unmanaged windows.
+  managed=N
+else
+  # On a person's desktop the window manager frames the window.
+  managed=Y
+fi
+
 # The prefix is made once (or given Wine's title-bar font), while the build runs.
 prefix_job=""
 marlett="$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf"
 if [ ! -f "$WINEPREFIX/.stelvo-prefix" ] || [ ! -e "$marlett" ]; then
   echo "start: making the Wine prefix $WINEPREFIX (once)" >&2
-  mkdir -p "$build"
-  ("$root/scripts/wine-prefix" up "$build" && "$root/scripts/wine-prefix" down "$build") >/dev/null &
+  "$root/scripts/wine-prefix" make "$WINEPREFIX" >/dev/null &
   prefix_job=$!
 fi
 if [ ! -f "$build/build.ninja" ]; then
@@ -33,17 +49,11 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]}"
 if [ -n "$prefix_job" ]; then wait "$prefix_job"; fi
-
-if [ -z "${DISPLAY:-}" ]; then
-  "$root/scripts/xvfb" up "$build" >/dev/null
-  trap '"$root/scripts/xvfb" down "$build" >/dev/null' EXIT
-  DISPLAY="$(cat "$build/xvfb/display")"
-  export DISPLAY
+"$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f >/dev/null 2>&1 ||
+  true
+if [ "$managed" = N ]; then
   echo "start: no DISPLAY; Stelvo runs on a private Xvfb display $DISPLAY" >&2
   echo "start: screenshot: DISPLAY=$DISPLAY import -window root stelvo.png  (Ctrl-C ends Stelvo)" >&2
-else
-  # On a person's desktop the window manager frames the window (the tests' display has none).
-  "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d Y /f >/dev/null 2>&1 || true
 fi
 
 camera_dir="$build/tools/virtualcam"

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,6 +36,13 @@ class KelTest : public ::testing::Test {
     }
 
     std::string last_report() const { return reports().empty() ? "" : reports().back(); }
+
+    // The processor time body takes, for the bounds on what a compile may cost.
+    static double cpu_seconds(const std::function<void()> &body) {
+        std::clock_t start = std::clock();
+        body();
+        return double(std::clock() - start) / CLOCKS_PER_SEC;
+    }
 
     KelState *state = nullptr;
     int stack_slots = 0; // the size asked when the state opens; 0 for the default

@@ -277,3 +277,33 @@ TEST_F(KelCodeTest, Limits) {
               "error 3: " + limit("nested levels", 200));
     EXPECT_EQ(run("return " + std::string(150, '(') + "1" + std::string(150, ')')), "1");
 }
+
+TEST_F(KelCodeTest, LongChainsCompileInLinearTime) {
+    // Each term adds a jump to a list as long as the chain so far; 50,000 terms took 5 s when
+    // each jump was appended at the list's end. The bound is the runtime's 2 s per MB of source.
+    // (Constant terms would prove nothing: a nil or a number that never jumps emits no jump.)
+    auto chain = [](const std::string &first, const std::string &each, const std::string &last) {
+        std::string s = first;
+        for (int i = 0; i < 50000; ++i) s += each;
+        return s + last;
+    };
+    struct {
+        std::string source;
+        const char *outcome;
+    } cases[] = {
+        {chain("local a return a", " or a", " or 7"), "7"},
+        {chain("local a = 1 return a", " and a", " and 7"), "7"},
+        {chain("local a, b = 1, 2 return a > b", " or a > b", " or a < b"), "1"},
+        {chain("local a if a", " or a", " then return 1 end return 2"), "2"},
+        {chain("local a if a then return 1", " elseif a then return 2", " else return 3 end"),
+         "3"},
+        {chain("local i = 0 while 1 do i = i + 1", " if i > 2 then break end", " end return i"),
+         "3"},
+    };
+    for (auto &c : cases) {
+        std::string outcome;
+        double seconds = cpu_seconds([&] { outcome = run(c.source); });
+        EXPECT_EQ(outcome, c.outcome) << c.source.substr(0, 60);
+        EXPECT_LT(seconds, 2.0 * c.source.size() / (1 << 20)) << c.source.substr(0, 60);
+    }
+}

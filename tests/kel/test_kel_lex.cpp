@@ -1,4 +1,6 @@
 // The lexer: tokens, numerals, strings and escapes, comments and lines, and its errors.
+#include <string.h>
+
 #include <string>
 
 #include "kel/kel_lex.h"
@@ -102,6 +104,31 @@ TEST_F(KelLexTest, ZeroBytes) {
     EXPECT_EQ(tokens(std::string("'a\0b'", 5)), "\"a0b\" @1");
     EXPECT_EQ(tokens(std::string("x\0", 2)),
               "error: invalid control char;\n  last token read: `0x00' at line 1 in lex");
+}
+
+TEST_F(KelLexTest, LongTokensCostTheirLength) {
+    // 2 MB tokens lex within the runtime's 2 s per MB of source. When the scratch buffer grew by
+    // 128 bytes at a time, each took 15 s and more in the sanitizer build.
+    const size_t n = 2 << 20;
+    struct {
+        std::string text;
+        const char *start;
+    } cases[] = {
+        {"'" + std::string(n, 'a') + "'", "\"aaa"},
+        {"[[" + std::string(n, 'a') + "]]", "\"aaa"},
+        {"[[" + std::string(n, '\n') + "]]", "\"\n\n\n"},
+        {std::string(n, 'a'), "n:aaa"},
+        {"0." + std::string(n, '1'), "#0.11111"},
+    };
+    for (auto &c : cases) {
+        // A fresh state, whose scratch buffer grows from its first size.
+        TearDown();
+        SetUp();
+        std::string words;
+        double seconds = cpu_seconds([&] { words = tokens(c.text); });
+        EXPECT_EQ(words.substr(0, strlen(c.start)), c.start) << c.text.substr(0, 8);
+        EXPECT_LT(seconds, 2.0 * n / (1 << 20)) << c.text.substr(0, 8);
+    }
 }
 
 TEST(KelTokenText, Codes) {

@@ -4,7 +4,10 @@
 #   fuzz_headers  the headers whose change rebuilds every object
 #   fuzz_flags    extra compile flags; fuzz_libs: extra link flags
 #   fuzz_seed, fuzz_runs, fuzz_limits (libFuzzer options), ASAN_OPTIONS
-#   fuzz_target NAME SOURCE "DEFINES" "COMMITTED CORPUS DIRECTORIES"   once per target
+#   fuzz_target NAME SOURCE "DEFINES" "COMMITTED CORPUS DIRECTORIES" ["ONCE DIRECTORIES"]
+#                 once per target; the inputs of the once directories (large reproducers, which
+#                 would slow every run that mutates them) run once each, whole, and are never
+#                 mutated
 # Usage of every script:
 #   script <work directory>
 #       replays every committed input, then a fixed number of runs from a fixed seed, so the
@@ -21,13 +24,14 @@ fuzz_flags=${fuzz_flags:-}
 fuzz_libs=${fuzz_libs:-}
 export fuzz_root fuzz_flags
 fuzz_names=()
-declare -A fuzz_source fuzz_defines fuzz_corpus
+declare -A fuzz_source fuzz_defines fuzz_corpus fuzz_once
 
 fuzz_target() {
     fuzz_names+=("$1")
     fuzz_source[$1]=$2
     fuzz_defines[$1]=$3
     fuzz_corpus[$1]=$4
+    fuzz_once[$1]=${5:-}
 }
 
 fuzz_cxx() {
@@ -61,16 +65,24 @@ fuzz_link() {
 }
 
 fuzz_play() {
-    local mode=$1 work=$2 name=$3 seconds=$4 corpus=${fuzz_corpus[$3]} input peak
+    local mode=$1 work=$2 name=$3 seconds=$4 corpus=${fuzz_corpus[$3]} once=${fuzz_once[$3]}
+    local input peak inputs failed=0
     cd "$work"
     case $mode in
     replay)
+        if [ -n "$once" ]; then
+            inputs=$(for dir in $once; do ls -d "$dir"/*; done)
+            echo "== $name: $(echo "$inputs" | wc -l) inputs once each"
+            # Files, not a corpus: each runs whole, never cut to a corpus's length limit.
+            "./$name" $fuzz_limits -artifact_prefix="$work/$name-" $inputs || failed=1
+        fi
         # A scratch corpus first: libFuzzer writes new inputs there, never into the committed ones.
         rm -rf "scratch_$name"
         mkdir "scratch_$name"
         echo "== $name: seed $fuzz_seed, $fuzz_runs runs"
         "./$name" -seed="$fuzz_seed" -runs="$fuzz_runs" $fuzz_limits -print_final_stats=1 \
-            -artifact_prefix="$work/$name-" "scratch_$name" $corpus
+            -artifact_prefix="$work/$name-" "scratch_$name" $corpus || failed=1
+        return $failed
         ;;
     long)
         mkdir -p "corpus_$name"
@@ -79,7 +91,7 @@ fuzz_play() {
             -artifact_prefix="$work/$name-" "corpus_$name" $corpus
         ;;
     memory)
-        for input in $(for dir in $corpus; do ls -d "$dir"/*; done); do
+        for input in $(for dir in $corpus $once; do ls -d "$dir"/*; done); do
             peak=$(/usr/bin/time -f %M "./$name" $fuzz_limits "$input" 2>&1 >/dev/null | tail -n 1)
             echo "$((peak / 1024)) MB $name $(basename "$input")"
         done | sort -n
