@@ -14,11 +14,15 @@ struct AppPose {
     double R[9] = {};
 };
 
+// The pose of the eight target corners at the image points (x, y) relative to the image
+// centre and the camera position it gives: 0, or -1 when the calibration fails or puts the
+// camera behind the target's plane or nearer to it than APP_NEAR_PLANE.
+int app_pose_solve(const double x[8], const double y[8], AppPose *pose, double cam[3]);
+
 // From the process-wide tracker into the process-wide pose, the line on standard error:
-// 0, or -1 (nothing written, the pose kept) when the target is not tracked in this frame (not
-// found, lost, or its corners failed their check: app_track_trusted) or the frame's
-// calibration fails, a pose with the camera behind the target's plane or nearer to it than
-// APP_NEAR_PLANE counting as failed.
+// 0, or -1 (nothing written, the pose kept) when this frame's corners carry no pose (the
+// target not found, lost, its corners failed their check or cannot carry a pose:
+// app_track_drawn) or the frame's calibration fails (app_pose_solve).
 int app_pose_compute(double *cam_x, double *cam_y, double *cam_z, double modelview[16],
                      double projection[16]);
 // The same for a given tracker and pose, the line written to `line`.

@@ -135,6 +135,7 @@ void app_target_process(AppTracker *t, VyRaster *processed, VyRaster *work, cons
         t->point_count = app_edges_search(work, t->centre_x, t->centre_y, APP_TRACK_POINTS, t->points);
         std::fill(t->strengths, t->strengths + APP_TRACK_POINTS, 0.0); // a new target
         t->misses = 0;
+        t->soft = 0;
         if (t->point_count == APP_TRACK_POINTS) {
             int fitted = app_normals_fit(corners_in, APP_TRACK_POINTS, t->points);
             if (mark_search) mark_points(fitted);
@@ -147,6 +148,11 @@ void app_target_process(AppTracker *t, VyRaster *processed, VyRaster *work, cons
         }
     } else if (app_track_follow(t)) {
         t->misses = 0;
+        t->soft = 0;
+    } else if (t->measures.refusal == APP_CHECK_SOFT) {
+        // Too soft to tell whether the corners are still the target's: kept, and followed
+        // from the trusted corners too when the image is sharp again.
+        ++t->soft;
     } else if (t->state == APP_TRACK_TRACKING && ++t->misses >= APP_TRACK_MISSES_MAX) {
         // A refinement fails only on a flat disc, and corners that no longer form the target
         // would give a pose of wherever they snapped: the frame shows none. A frame much worse

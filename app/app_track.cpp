@@ -25,7 +25,7 @@ void app_tracker_release(AppTracker *tracker) {
 }
 
 bool app_track_trusted(const AppTracker *tracker) {
-    return tracker->state == APP_TRACK_TRACKING && tracker->misses == 0;
+    return tracker->state == APP_TRACK_TRACKING && tracker->misses == 0 && tracker->soft == 0;
 }
 
 void app_point_set(int x, int y, AppEdgePoint *point) {

@@ -4,6 +4,7 @@
 // corners are only refined from frame to frame.
 #pragma once
 
+#include <cmath>
 #include <memory>
 
 #include "app/app_homography.h"
@@ -37,9 +38,14 @@ enum AppCheckRefusal : int {
     APP_CHECK_FADE,        // a corner that lost its strength
     APP_CHECK_SIDE_END,    // a side's edge away from its corner
     APP_CHECK_SIDE_SPREAD, // a side's edge not along a line or a lens's bow
+    APP_CHECK_SOFT,        // too soft to tell: the blur as wide as a good part of the ink's band
 };
 struct AppSidesFit {
     double end = 0, bow = 0, spread = 0, width = 0;
+    double inset = 0;                     // the ends' common offset into the paper
+    bool found = false;                   // every end within its side's search
+    double ink_x[APP_TRACK_POINTS] = {};  // where the sides' edges meet: the ink's corners
+    double ink_y[APP_TRACK_POINTS] = {};
 };
 struct AppCornersMeasures {
     double residual = 0;
@@ -47,13 +53,18 @@ struct AppCornersMeasures {
     double strengths[APP_TRACK_POINTS] = {};
     double roundness = 0, fade = 0;
     AppSidesFit sides;
+    double band = 0; // of the trusted corners: app_corners_band
     AppCheckRefusal refusal = APP_CHECK_PASSED;
+    // How far the pose of the corners lies from the pose of the ink's corners, over the
+    // camera's distance (infinite when either has none): whether the corners carry a pose.
+    double shift = HUGE_VAL;
 };
 
 // The tracker's state for the whole run. Corners 0 to 3 belong to the inner rectangle, 4 to 7
 // to the outer one. The corner image is a copy of the blurred grey image of the last step.
 // While tracking, a frame whose corners fail their check (app_track_check.h) is a miss: it
-// shows no pose and no marks, and APP_TRACK_MISSES_MAX misses in a row lose the target.
+// shows no pose and no marks, and APP_TRACK_MISSES_MAX misses in a row lose the target. A
+// frame too soft to check shows none either, but is no miss.
 struct AppTracker {
     AppTrackState state = APP_TRACK_SEARCHING;
     AppEdgePoint points[APP_TRACK_POINTS] = {};
@@ -65,6 +76,9 @@ struct AppTracker {
     // Each corner's strength when the corners last passed their check (0: no such frame yet).
     double strengths[APP_TRACK_POINTS] = {};
     int misses = 0; // frames in a row, up to this one, whose corners failed their check
+    // Frames in a row, up to this one, too soft to check (between them the misses go on
+    // counting): they show no pose and do not lose the target.
+    int soft = 0;
     // The corners of the last frame that passed: a missed frame may have dragged the corners
     // off the target, so the next frame is followed from here too.
     AppCorner trusted[APP_TRACK_POINTS] = {};
@@ -78,7 +92,8 @@ struct AppTracker {
 // frame after frame.
 constexpr int APP_TRACK_MISSES_MAX = 3;
 
-// Whether the tracker's corners are the target's in this frame: tracking, and no miss.
+// Whether the tracker's corners are the target's in this frame: tracking, no miss and not
+// too soft.
 bool app_track_trusted(const AppTracker *tracker);
 
 // A coordinate rounded to an index as the tracker and its marks round (add 0.5, truncate

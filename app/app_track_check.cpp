@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "app/app_pose.h"
 #include "app/app_refine.h"
 #include "app/app_solve.h"
 #include "app/app_target.h"
@@ -107,6 +108,27 @@ SideRows side_rows() {
     return rows;
 }
 
+// The move of corner i of the quadrilateral (x, y) that takes it a pixel across each of its
+// two sides, outwards: how a corner moves when its rectangle grows by a pixel all round.
+// False for a corner whose sides are parallel or of no length.
+bool corner_outward(const double *x, const double *y, int i, double *mx, double *my) {
+    const int a = (i + 3) % 4, b = (i + 1) % 4;
+    double px = -(y[i] - y[a]), py = x[i] - x[a], qx = -(y[b] - y[i]), qy = x[b] - x[i];
+    const double lp = std::hypot(px, py), lq = std::hypot(qx, qy);
+    if (!(lp > 0 && lq > 0)) return false;
+    px /= lp, py /= lp, qx /= lq, qy /= lq;
+    // Point both normals away from the quadrilateral's middle.
+    const double cx = (x[0] + x[1] + x[2] + x[3]) / 4, cy = (y[0] + y[1] + y[2] + y[3]) / 4;
+    if (px * (x[i] - cx) + py * (y[i] - cy) < 0) px = -px, py = -py;
+    if (qx * (x[i] - cx) + qy * (y[i] - cy) < 0) qx = -qx, qy = -qy;
+    const double det = px * qy - py * qx;
+    if (!(std::fabs(det) > 1e-6)) return false;
+    // m . p = 1 and m . q = 1.
+    *mx = (qy - py) / det;
+    *my = (px - qx) / det;
+    return true;
+}
+
 } // namespace
 
 double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS],
@@ -122,12 +144,29 @@ double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS],
     }
     if (!app_homography_solve(H, 4, app_target_x + 4, app_target_y + 4, x, y, system))
         return HUGE_VAL;
-    double worst = 0;
+    // A blur pulls every corner into the convex side of its ink's corner, and a lens's barrel
+    // draws the outer rectangle in more than the inner one: either moves each inner corner off
+    // the outer ones' homography the way its rectangle grows or shrinks there. That common
+    // part is not the shape's: the residual is what remains of the distances beyond it.
+    double u[4], v[4];
     for (int i = 0; i < 4; ++i) {
         const double X = app_target_x[i], Y = app_target_y[i];
         const double w = H[6] * X + H[7] * Y + H[8];
-        const double u = (H[0] * X + H[1] * Y + H[2]) / w, v = (H[3] * X + H[4] * Y + H[5]) / w;
-        const double d = std::hypot(u - inner[i].x, v - inner[i].y);
+        u[i] = (H[0] * X + H[1] * Y + H[2]) / w;
+        v[i] = (H[3] * X + H[4] * Y + H[5]) / w;
+    }
+    double dx[4], dy[4], mx[4], my[4], dm = 0, mm = 0;
+    for (int i = 0; i < 4; ++i) {
+        dx[i] = inner[i].x - u[i];
+        dy[i] = inner[i].y - v[i];
+        if (!corner_outward(u, v, i, &mx[i], &my[i])) return HUGE_VAL;
+        dm += dx[i] * mx[i] + dy[i] * my[i];
+        mm += mx[i] * mx[i] + my[i] * my[i];
+    }
+    const double grow = dm / mm;
+    double worst = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double d = std::hypot(dx[i] - grow * mx[i], dy[i] - grow * my[i]);
         if (!std::isfinite(d)) return HUGE_VAL;
         worst = std::fmax(worst, d);
     }
@@ -159,19 +198,28 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
     constexpr int n = APP_TRACK_SIDE_SAMPLES, m = SIDE_TERMS;
     static const SideRows solve = side_rows();
     AppSidesFit fit;
-    double widths[2 * 4 * n];
+    fit.found = true;
+    double widths[2 * 4 * n], ends[2 * 4 * 2];
+    // Each side's unit normal and its fit's offsets at its two corners along it.
+    double normal[APP_TRACK_POINTS][2], at_start[APP_TRACK_POINTS], at_end[APP_TRACK_POINTS];
     int count = 0;
-    for (int r = 0; r < 2; ++r)
+    for (int r = 0; r < 2; ++r) {
+        const AppCorner *q = corners + 4 * r;
+        const double mid_x = (q[0].x + q[1].x + q[2].x + q[3].x) / 4.0,
+                     mid_y = (q[0].y + q[1].y + q[2].y + q[3].y) / 4.0;
         for (int e = 0; e < 4; ++e) {
-            const AppCorner &a = corners[4 * r + e], &b = corners[4 * r + (e + 1) % 4];
+            const AppCorner &a = q[e], &b = q[(e + 1) % 4];
             const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-            if (length < 1) return AppSidesFit{HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL};
+            if (length < 1) {
+                AppSidesFit none{HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL, false};
+                return none;
+            }
             const double nx = -dy / length, ny = dx / length;
             // The same side of the other rectangle is the nearest other edge across this one:
             // the search stays short of half the way to it.
-            const AppCorner &p = corners[4 * (1 - r) + e], &q = corners[4 * (1 - r) + (e + 1) % 4];
+            const AppCorner &p = corners[4 * (1 - r) + e], &p2 = corners[4 * (1 - r) + (e + 1) % 4];
             const double gap =
-                std::fabs(nx * (p.x + q.x - a.x - b.x) + ny * (p.y + q.y - a.y - b.y)) / 2;
+                std::fabs(nx * (p.x + p2.x - a.x - b.x) + ny * (p.y + p2.y - a.y - b.y)) / 2;
             const int reach =
                 std::clamp(int(APP_TRACK_EDGE_GAP_SHARE * gap), 1, APP_TRACK_EDGE_REACH);
             double o[n], c[m] = {};
@@ -189,15 +237,87 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
                 for (int j = 0; j < m; ++j) model += c[j] * side_term(side_sample(i), j);
                 fit.spread = std::fmax(fit.spread, std::fabs(o[i] - model));
             }
+            if (!(std::fmax(std::fabs(c[0]), std::fabs(c[1])) < reach)) fit.found = false;
+            // Out of its own rectangle.
+            const double out = nx * (mid_x - a.x) + ny * (mid_y - a.y) > 0 ? -1 : 1;
+            ends[2 * (4 * r + e)] = out * c[0];
+            ends[2 * (4 * r + e) + 1] = out * c[1];
+            normal[4 * r + e][0] = nx;
+            normal[4 * r + e][1] = ny;
+            at_start[4 * r + e] = c[0];
+            at_end[4 * r + e] = c[1];
+        }
+    }
+    // Corner k lies where side k starts and side k - 1 ends: the ink's corner is where their
+    // edges meet, the corner moved by each side's offset along that side's normal.
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 4; ++k) {
+            const int i = 4 * r + k, h = 4 * r + (k + 3) % 4;
+            const double *u = normal[i], *v = normal[h];
+            const double det = u[0] * v[1] - u[1] * v[0];
+            const double ou = at_start[i], ov = at_end[h];
+            const double mx = det != 0 ? (ou * v[1] - ov * u[1]) / det : 0,
+                         my = det != 0 ? (u[0] * ov - v[0] * ou) / det : 0;
+            fit.ink_x[i] = corners[i].x + mx;
+            fit.ink_y[i] = corners[i].y + my;
         }
     // The median: a few samples on print, a hand or a corner do not make the edges soft.
     std::nth_element(widths, widths + count / 2, widths + count);
     fit.width = widths[count / 2];
+    std::nth_element(ends, ends + 8, ends + 16);
+    fit.inset = ends[8];
     return fit;
 }
 
 double app_blur_pull(double width) {
     return APP_TRACK_PULL_RATE * std::fmax(width - APP_TRACK_SHARP_WIDTH, 0.0);
+}
+
+double app_corners_pose_shift(const AppCorner corners[APP_TRACK_POINTS], const AppSidesFit &sides,
+                              int centre_x, int centre_y) {
+    if (!sides.found) return HUGE_VAL;
+    double x[APP_TRACK_POINTS], y[APP_TRACK_POINTS], ix[APP_TRACK_POINTS], iy[APP_TRACK_POINTS];
+    double px[APP_TRACK_POINTS], py[APP_TRACK_POINTS];
+    for (int i = 0; i < APP_TRACK_POINTS; ++i) {
+        x[i] = double(corners[i].x - centre_x);
+        y[i] = double(corners[i].y - centre_y);
+        ix[i] = sides.ink_x[i] - centre_x;
+        iy[i] = sides.ink_y[i] - centre_y;
+    }
+    // The corners moved back by the pull the blur allows: out of their rectangles.
+    const double pull = app_blur_pull(sides.width);
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 4; ++k) {
+            double mx, my;
+            if (!corner_outward(x + 4 * r, y + 4 * r, k, &mx, &my)) return HUGE_VAL;
+            px[4 * r + k] = x[4 * r + k] + pull * mx;
+            py[4 * r + k] = y[4 * r + k] + pull * my;
+        }
+    AppPose pose;
+    double cam[3], ink[3], pulled[3];
+    if (app_pose_solve(x, y, &pose, cam) != 0 || app_pose_solve(ix, iy, &pose, ink) != 0 ||
+        app_pose_solve(px, py, &pose, pulled) != 0)
+        return HUGE_VAL;
+    const double d = std::hypot(cam[0], cam[1], cam[2]);
+    return std::fmax(std::hypot(cam[0] - ink[0], cam[1] - ink[1], cam[2] - ink[2]),
+                     std::hypot(cam[0] - pulled[0], cam[1] - pulled[1], cam[2] - pulled[2])) / d;
+}
+
+double app_corners_band(const AppCorner corners[APP_TRACK_POINTS]) {
+    double band = HUGE_VAL;
+    for (int e = 0; e < 4; ++e) {
+        const AppCorner &a = corners[4 + e], &b = corners[4 + (e + 1) % 4];
+        const AppCorner &p = corners[e], &q = corners[(e + 1) % 4];
+        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
+        if (!(length >= 1)) return 0;
+        band = std::fmin(band, std::fabs(-dy * (p.x + q.x - a.x - b.x) + dx * (p.y + q.y - a.y - b.y)) /
+                                   (2 * length));
+    }
+    return band;
+}
+
+bool app_track_drawn(const AppTracker *tracker) {
+    return app_track_trusted(tracker) && tracker->measures.shift <= APP_TRACK_POSE_SHIFT_MAX;
 }
 
 void app_corners_measure(AppTracker *tracker, AppCornersMeasures *m) {
@@ -206,17 +326,28 @@ void app_corners_measure(AppTracker *tracker, AppCornersMeasures *m) {
     m->inside = app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths,
                                      m->strengths, &m->roundness, &m->fade) == 0;
     m->sides = app_corners_sides(tracker->corner_image, tracker->corners);
+    // The band the target showed when its corners last passed: soft corners run together.
+    m->band = app_corners_band(tracker->trusted);
     m->refusal = app_corners_judge(*m);
+    // Where the blur spreads over a good part of the ink's band, the corners of the target
+    // may run together: a refusal then tells nothing. How soft the image is comes from where
+    // the target last was, as corners that ran off it may measure anything.
+    if (m->refusal != APP_CHECK_PASSED && tracker->state == APP_TRACK_TRACKING &&
+        app_corners_sides(tracker->corner_image, tracker->trusted).width >
+            APP_TRACK_SOFT_SHARE * m->band)
+        m->refusal = APP_CHECK_SOFT;
+    m->shift = app_corners_pose_shift(tracker->corners, m->sides, tracker->centre_x,
+                                      tracker->centre_y);
 }
 
 unsigned app_corners_refusals(const AppCornersMeasures &m) {
     unsigned out = 0;
-    const double pull = app_blur_pull(m.sides.width);
+    // A side of no length has no width: no target, whatever the limits' allowance.
+    const double pull = std::isfinite(m.sides.width) ? app_blur_pull(m.sides.width) : NAN;
     auto refuse = [&out](bool refused, AppCheckRefusal r) {
         if (refused) out |= 1u << r;
     };
-    // A lens that bows the sides moves the inner corners off the outer ones' homography too.
-    refuse(!(m.residual <= APP_TRACK_RESIDUAL_MAX + pull + APP_TRACK_BOW_SHARE * m.sides.bow),
+    refuse(!(m.residual <= APP_TRACK_RESIDUAL_MAX + APP_TRACK_SHAPE_PULL_SHARE * pull),
            APP_CHECK_SHAPE);
     refuse(!m.inside, APP_CHECK_BORDER);
     // A corner at the border has no strengths to judge.
@@ -236,8 +367,8 @@ AppCheckRefusal app_corners_judge(const AppCornersMeasures &m) {
 
 const char *app_check_refusal_name(AppCheckRefusal refusal) {
     static const char *const names[] = {"passed", "shape", "border", "roundness",
-                                        "fade",   "end",   "spread"};
-    return refusal >= 0 && refusal <= APP_CHECK_SIDE_SPREAD ? names[refusal] : "?";
+                                        "fade",   "end",   "spread", "soft"};
+    return refusal >= 0 && refusal <= APP_CHECK_SOFT ? names[refusal] : "?";
 }
 
 int app_corners_check(AppTracker *tracker) {
@@ -256,7 +387,7 @@ bool app_track_follow(AppTracker *t) {
                app_corners_check(t) == 0;
     };
     bool passed = from(t->corners);
-    if (!passed && t->misses > 0) {
+    if (!passed && (t->misses > 0 || t->soft > 0)) {
         // Where the miss left them: kept when the trusted corners fail too, as a fast camera
         // may have moved the target further than the disc reaches from there.
         AppCorner followed[APP_TRACK_POINTS];

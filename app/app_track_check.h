@@ -52,6 +52,19 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
 // APP_TRACK_SHARP_WIDTH.
 double app_blur_pull(double width);
 
+// How far the pose of the corners lies from the pose of the ink's corners that the sides'
+// edges give (`sides`), as a share of the camera's distance from the target: infinite when
+// an edge was not found or either pose fails. Corners pulled into the ink by a blur, or off
+// the ink's corners for any other reason, give a pose as far off as this.
+double app_corners_pose_shift(const AppCorner corners[APP_TRACK_POINTS], const AppSidesFit &sides,
+                              int centre_x, int centre_y);
+// The ink's narrowest band between the two rectangles' sides, in pixels (0 for a side of no
+// length): how wide a blur the target can show before its edges run together.
+double app_corners_band(const AppCorner corners[APP_TRACK_POINTS]);
+// Whether the tracker's corners are the target's in this frame (app_track_trusted) and carry
+// a pose: their pose shift within APP_TRACK_POSE_SHIFT_MAX. Such a frame shows its overlay.
+bool app_track_drawn(const AppTracker *tracker);
+
 // Every measure of the tracker's corners on its corner image, and the first that refuses them.
 void app_corners_measure(AppTracker *tracker, AppCornersMeasures *measures);
 // Every measure whose limit the view does not keep, a bit (1 << AppCheckRefusal) each, and the
@@ -80,10 +93,12 @@ const char *app_check_refusal_name(AppCheckRefusal refusal);
 //   through the lens with JPEG at 40 0.93. A soft view still refuses what stands out of its
 //   blur: a hand's corner 0.2 past the end's limit at a blur of 2, a sheet printed with
 //   another target 1.3 past the shape's (1.6 through the lens, whose bow it allows for);
-// - corners on the target fit the shape within 4.8 pixels on sharp frames; a lens moves the
-//   inner corners off the outer ones' homography with the bow it gives the sides (7.6 at a bow
-//   of 8, 9.2 at a bow of 10.5), which the limit allows for by APP_TRACK_BOW_SHARE; after a loop
-//   the corners are 10 pixels or more off it;
+// - corners on the target fit the shape, beyond the common growth or shrink, within 2.6
+//   pixels on sharp frames and through the -0.3 lens (7.6 before that part was taken out),
+//   6.6 soft (a Gaussian of 6), 9.6 on a hunt's softest frame; another target's print, its
+//   inner rectangle 5 units off, gives 8.6 sharp, 7 units 12.3 to 15.6 under a Gaussian of 2
+//   to 8, and 4.5 units through the lens 11.9; after a loop the corners are 10 pixels or more
+//   off it;
 // - their roundness is at least 0.21, 0.17 with motion blur at 1.5 times the pace (0.125 at
 //   twice), 0.11 with a disc of 5 held close; corners stuck on an edge after a loop have 0.05
 //   or less, a corner with a faint second edge 0.072;
@@ -94,7 +109,13 @@ const char *app_check_refusal_name(AppCheckRefusal refusal);
 //   -0.3 and 23.5 cm), the samples within 1.1 pixels of the fit (1.8 soft); a corner dragged
 //   along its edge by a hand over it leaves its side ending 7.8 pixels from it in the first
 //   frame refused (5.5 in the one before, its corner 5.6 pixels off), a frame of another
-//   picture 11 or more with the samples 11 or more off the fit.
+//   picture 11 or more with the samples 11 or more off the fit;
+// - the pose shift follows the pose's true error within a few percent where the sides' edges
+//   are found (a Gaussian of 2: 0.152 against 0.136, of 4 0.163 against 0.165, a disc of 10
+//   0.43 against 0.61); held close out of focus and on hunts to 4 pixels no frame shown is
+//   more than 18% off, and a far target's hunt (bands 19 pixels) shows at most 25%;
+// - soft frames: a far target's corners run together from an edge width of about 0.35 of its
+//   band; a hunt to 4 pixels on a near one reaches 0.29.
 constexpr double APP_TRACK_RESIDUAL_MAX = 8.0;
 constexpr double APP_TRACK_ROUNDNESS_MIN = 0.1;
 constexpr double APP_TRACK_FADE_MIN = 0.03;
@@ -105,7 +126,9 @@ constexpr double APP_TRACK_SIDE_END_MAX = 6;
 constexpr double APP_TRACK_SIDE_SPREAD_MAX = 3;
 constexpr double APP_TRACK_SHARP_WIDTH = 3.6;
 constexpr double APP_TRACK_PULL_RATE = 1.3;
-constexpr double APP_TRACK_BOW_SHARE = 0.5;
+constexpr double APP_TRACK_SHAPE_PULL_SHARE = 0.25;
+constexpr double APP_TRACK_SOFT_SHARE = 0.3;
+constexpr double APP_TRACK_POSE_SHIFT_MAX = 0.15;
 // Nearer than the refinement's window, two corners measure the same image corner.
 constexpr int APP_TRACK_SPACING_MIN = 2 * APP_TRACK_WINDOW;
 

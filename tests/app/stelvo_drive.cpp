@@ -12,8 +12,11 @@
 // --record starts a recording of that side into FILE (TIFF, GIF or AVI) before the first step
 // and closes it after the last, as the File menu does, and writes "recorded for T ms" (from
 // its start to its close) on standard error. --measures writes after each step a line
-// "measures K state S misses M REFUSAL shape ... pull P": what the corner check measured of the
-// tracked corners (app_track_check.h) and which measure refused them ("passed" when none).
+// "measures K state S misses M REFUSAL shape ... pull P shift D": what the corner check measured
+// of the tracked corners (app_track_check.h), which measure refused them ("passed" when none,
+// "soft" when too soft to tell) and how far their pose lies from the pose the ink's corners
+// give (a camera line only within 0.15). After a miss whose two follows both fail, the record
+// is the second follow's (from the trusted corners) while the corners kept are the first's.
 // Message boxes are answered with OK and written on standard error as "message: TITLE: TEXT".
 // At the end the status line is printed on standard output.
 #include "tests/app/app_fixture.h"
@@ -102,10 +105,10 @@ void measures_print(long k, const AppTracker &t) {
     const AppCornersMeasures &m = t.measures;
     fprintf(stderr,
             "measures %ld state %d misses %d %s shape %.2f roundness %.3f fade %.3f end %.2f "
-            "bow %.2f spread %.2f width %.2f pull %.2f\n",
+            "bow %.2f spread %.2f width %.2f pull %.2f shift %.3f\n",
             k, int(t.state), t.misses, app_check_refusal_name(m.refusal), m.residual, m.roundness,
             m.fade, m.sides.end, m.sides.bow, m.sides.spread, m.sides.width,
-            app_blur_pull(m.sides.width));
+            app_blur_pull(m.sides.width), m.shift);
 }
 
 } // namespace

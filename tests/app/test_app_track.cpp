@@ -18,6 +18,8 @@
 #include "app/app_target.h"
 #include "app/app_track.h"
 #include "tests/app/track_fixture.h"
+
+#include "app/app_track_check.h"
 #include "tests/app/support/target_render.h"
 #include "vy/process/vy_process.h"
 #include "vy/process/vy_simd.h"
@@ -225,7 +227,7 @@ TEST(AppProcess, FrameSizeChangeRemakesTheImages) {
 
 // The printed positions along a clip from 25 to 45 degrees of tilt, against the rendering
 // camera's; a near-frontal view tracks too, but the method cannot tell the focal length from
-// the distance there, and its position is far off.
+// the distance there: a pixel moves its position far, so its corners carry no pose.
 TEST_F(Tracking, CameraPositionsAlongAClip) {
     AppPose state;
     double cam[3], mv[16], proj[16], truth[3];
@@ -251,10 +253,10 @@ TEST_F(Tracking, CameraPositionsAlongAClip) {
     TargetPose frontal = aimed(3, 0, 2, 350);
     step(frontal);
     ASSERT_EQ(tracker_.state, APP_TRACK_TRACKING);
-    double frontal_error = error_of(frontal);
-    RecordProperty("frontal_error", std::to_string(frontal_error));
-    RecordProperty("clip_median_error", std::to_string(errors[5]));
-    EXPECT_GT(frontal_error, 2 * errors[5]);
+    EXPECT_GT(tracker_.measures.shift, APP_TRACK_POSE_SHIFT_MAX);
+    FILE *sink = std::fopen("/dev/null", "w");
+    EXPECT_EQ(app_pose_of(&tracker_, &state, sink, &cam[0], &cam[1], &cam[2], mv, proj), -1);
+    std::fclose(sink);
 }
 
 TEST_F(Tracking, CameraLineOncePerPoseWhileTracked) {

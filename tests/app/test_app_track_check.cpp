@@ -229,7 +229,7 @@ std::set<std::string> refusals(AppTracker &t) {
     app_corners_measure(&t, &m);
     std::set<std::string> out;
     const unsigned bits = app_corners_refusals(m);
-    for (int r = APP_CHECK_SHAPE; r <= APP_CHECK_SIDE_SPREAD; ++r)
+    for (int r = APP_CHECK_SHAPE; r <= APP_CHECK_SOFT; ++r)
         if (bits & (1u << r)) out.insert(app_check_refusal_name(AppCheckRefusal(r)));
     return out;
 }
@@ -338,21 +338,8 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "refused by " << c.refused << ", lens " << c.scene.k1);
         scene_ = c.scene;
-        target_render(scene_, c.pose, 0, rgb_);
-        step_rgb(0, 0, 0); // the corner image of this frame
-        double truth[16];
-        target_corners(c.pose, scene_, truth);
-        for (int i = 0; i < 8; ++i)
-            tracker_.corners[i] = {
-                std::clamp(int(std::lround(truth[2 * i])), 0, scene_.width - 1),
-                std::clamp(int(std::lround(truth[2 * i + 1])), 0, scene_.height - 1)};
-        ASSERT_EQ(app_corners_follow(tracker_.corner_image, 8, APP_TRACK_RADIUS, tracker_.corners),
-                  0);
-        double strengths[8], roundness, fade;
-        std::fill(tracker_.strengths, tracker_.strengths + 8, 0.0);
-        app_corners_strength(tracker_.corner_image, tracker_.corners, tracker_.strengths, strengths,
-                             &roundness, &fade);
-        std::copy(strengths, strengths + 8, tracker_.strengths);
+        refine_at(c.pose);
+        const std::vector<double> strengths(tracker_.strengths, tracker_.strengths + 8);
         c.change(tracker_);
         const auto refused = refusals(tracker_);
         if (*c.refused) {
@@ -364,9 +351,76 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
             EXPECT_TRUE(refused.empty());
             for (double &s : tracker_.strengths) s /= 2;
             EXPECT_EQ(app_corners_check(&tracker_), 0);
-            EXPECT_TRUE(std::equal(strengths, strengths + 8, tracker_.strengths));
+            EXPECT_TRUE(std::equal(strengths.begin(), strengths.end(), tracker_.strengths));
         }
     }
+}
+
+// A blur pulls the corners into the ink, and the per-frame calibration turns a few pixels of
+// that into tens of percent of the distance. Soft views of the target keep it (they pass, or
+// are too soft to tell); where the pull would move its pose far (a disc of 10 or 12, a
+// Gaussian of 8: 45 to 63% off) the view shows no pose. Another target's print never passes
+// however soft, and a hand over a corner in a soft view shows no pose.
+TEST_F(Tracking, ASoftViewShowsAPoseOnlyWhereItsCornersCarryOne) {
+    struct Case {
+        const char *what;
+        double focus, defocus, misprint, hand_x;
+        bool held, drawn; // held: passed or too soft to tell, no miss
+    } cases[] = {
+        {"a disc of 4", 0, 4, 0, 0, true, true},
+        {"a disc of 6", 0, 6, 0, 0, true, true},
+        {"a disc of 10", 0, 10, 0, 0, true, false},
+        {"a disc of 12", 0, 12, 0, 0, true, false},
+        {"a Gaussian of 8", 8, 0, 0, 0, true, false},
+        {"another print 7 units off, Gaussian 2", 2, 0, 7, 0, false, false},
+        {"another print 7 units off, Gaussian 6", 6, 0, 7, 0, true, false},
+        {"another print 9 units off, Gaussian 4", 4, 0, 9, 0, true, false},
+        {"another print 12 units off, Gaussian 6", 6, 0, 12, 0, true, false},
+        {"another print 9 units off, a disc of 6", 0, 6, 9, 0, true, false},
+        {"a hand over a corner, Gaussian 3", 3, 0, 0, 92, true, false},
+        {"a hand over a corner, Gaussian 4", 4, 0, 0, 92, true, false},
+    };
+    const TargetPose pose = aimed(35, 5, 10, 350);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        scene_ = TargetScene{};
+        scene_.gamma = 2.2;
+        scene_.focus = c.focus;
+        scene_.defocus = c.defocus;
+        scene_.misprint = c.misprint;
+        if (c.hand_x != 0) {
+            scene_.hand_r = 18;
+            scene_.hand_x = c.hand_x;
+            scene_.hand_y = -78.5;
+        }
+        refine_at(pose);
+        // Followed while tracking, from the last corners that passed.
+        tracker_.state = APP_TRACK_TRACKING;
+        std::copy(tracker_.corners, tracker_.corners + 8, tracker_.trusted);
+        const bool passed = app_corners_check(&tracker_) == 0;
+        const AppCheckRefusal refusal = tracker_.measures.refusal;
+        EXPECT_EQ(passed || refusal == APP_CHECK_SOFT, c.held) << app_check_refusal_name(refusal);
+        if (c.misprint != 0) EXPECT_FALSE(passed);
+        tracker_.misses = passed || refusal == APP_CHECK_SOFT ? 0 : 1;
+        tracker_.soft = refusal == APP_CHECK_SOFT;
+        double error;
+        EXPECT_EQ(camera_line(pose, &error), c.drawn) << "shift " << tracker_.measures.shift;
+        if (c.drawn) EXPECT_LT(error, 0.2);
+        tracker_.state = APP_TRACK_SEARCHING;
+    }
+}
+
+// A view whose side is shorter than a pixel has no edge width: it is no target, whatever the
+// blur would allow.
+TEST(AppCornersCheck, ASideOfNoLengthIsNoTarget) {
+    AppCornersMeasures m;
+    m.residual = 1;
+    m.inside = true;
+    m.roundness = m.fade = 0.5;
+    m.sides = AppSidesFit{HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL};
+    const unsigned refused = app_corners_refusals(m);
+    EXPECT_TRUE(refused & (1u << APP_CHECK_SHAPE));
+    EXPECT_TRUE(refused & (1u << APP_CHECK_SIDE_END));
 }
 
 // One other picture between views of the target (the camera's own glitch, a frame of another

@@ -4,6 +4,7 @@
 #include "tests/app/track_fixture.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 #include <vector>
 
@@ -112,7 +113,9 @@ void hunting(int k, Exposure &e, double peak) {
 // focus, rendered in linear light under a tone curve) pull the corners into the ink: the focus
 // hunts to 3.5 and 4 pixels, the defocus disc, the target held close out of focus, 320 x 240,
 // the far target and the -0.3 lens at 22.6 to 27.6 cm were each lost for good by a check of
-// fixed pixel limits.
+// fixed pixel limits; a far target under a disc, a disc growing or stepping on and a hunt
+// while moving fast then showed poses 20 to 87% off or lost the target for good, until a frame
+// showed its pose only where its corners could carry one.
 TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) {
     const Clip clips[] = {
         {"one frame at 0.4 of the exposure", 40, 1,
@@ -180,7 +183,7 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
         {"focus hunting every 60 frames to a blur of 3.5 pixels and back over 12, the image "
          "breathing 2%, JPEG frames", 180, 1,
          [](int k, Exposure &e) { hunting(k, e, 3.5); }, 176, false, 300},
-        {"the hunt to 4 pixels", 100, 1, [](int k, Exposure &e) { hunting(k, e, 4); }, 98, false,
+        {"the hunt to 4 pixels", 100, 1, [](int k, Exposure &e) { hunting(k, e, 4); }, 92, false,
          300},
         {"a lens's defocus disc hunting to a radius of 5 pixels", 100, 1,
          [](int k, Exposure &e) {
@@ -201,11 +204,48 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              e.scene.width = 320;
              e.scene.height = 240;
          },
-         97, false, 300, 300, 0.35},
-        {"a far target, its ink bands 19 pixels wide, hunting to 3 pixels", 100, 1,
-         [](int k, Exposure &e) { hunting(k, e, 3); }, 98, false, 700, 600, 0.9},
+         86, false, 300, 300, 0.35},
+        {"a far target, its ink bands 19 pixels wide, hunting to 3 pixels: a pixel moves its "
+         "pose far, so many frames show none", 100, 1,
+         [](int k, Exposure &e) { hunting(k, e, 3); }, 60, false, 700, 600, 0.4},
         {"the wide lens at -0.3 aimed at the target's centre at 22.6 to 27.6 cm", 200, 1,
          [](int, Exposure &e) { wide_lens(e, -0.3); }, 196, false, 251, 520, 0.45, 0, 0},
+        {"a far target under a lens's defocus disc hunting to a radius of 5 every 50 frames for "
+         "14: no pose where the blur pulls its corners far, and kept", 200, 1,
+         [](int k, Exposure &e) {
+             webcam(k, e);
+             e.scene.defocus = target_focus_hunt(k, 5, 30, 50, 14);
+         },
+         120, false, 700, 600, 0.3},
+        {"focus hunting to 4 pixels at 1.5 times the pace with motion blur", 180, 1.5,
+         [](int k, Exposure &e) {
+             webcam(k, e);
+             shutter(k, e, 0.5);
+             target_scene_hunting(e.scene, k, 4);
+         },
+         165, false},
+        {"held close going out of focus, the disc growing a quarter pixel a frame to 6", 60, 1,
+         [](int k, Exposure &e) {
+             webcam(k, e);
+             e.scene.defocus = std::min(6.0, 0.25 * std::max(0, k - 10));
+         },
+         50, false, 290},
+        {"a defocus disc of 6 pixels for 20 frames", 150, 1,
+         [](int k, Exposure &e) {
+             webcam(k, e);
+             if (k >= 60 && k < 80) e.scene.defocus = 6;
+         },
+         132, false},
+        {"a hard shadow (0.35 of the light) whose curved edge sweeps over the sheet", 200, 1,
+         [](int k, Exposure &e) {
+             webcam(k, e);
+             e.scene.shadow_light = 0.35;
+             e.scene.shadow_r = 150;
+             const double d = 150 - 400 * std::clamp((k - 30) / 160.0, 0.0, 1.0);
+             e.scene.shadow_x = 87 + 150 * std::cos(0.35) + d;
+             e.scene.shadow_y = 50 + 150 * std::sin(0.35);
+         },
+         196, false},
         {"a hand sliding over an outer corner and resting there", 40, 1,
          [](int k, Exposure &e) {
              if (k < 10) return;
@@ -224,17 +264,22 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
         const auto frames = clip_render(clip, truth, &w, &h);
         make(w, h);
         tracker_.state = APP_TRACK_SEARCHING;
-        int posed = 0;
+        int posed = 0, lost_at = -1;
+        double worst = 0;
         for (int k = 0; k < clip.frames; ++k) {
             rgb_ = frames[k];
             step_rgb(1, 0, 0);
             if (!clip.lost) EXPECT_NE(tracker_.state, APP_TRACK_LOST) << "frame " << k;
+            if (tracker_.state == APP_TRACK_LOST && lost_at < 0) lost_at = k;
             double error;
             if (camera_line(truth[k], &error)) {
                 ++posed;
+                worst = std::fmax(worst, error);
                 EXPECT_LT(error, clip.error_max) << "frame " << k;
             }
         }
+        std::printf("%s: a pose on %d of %d frames, the worst %.1f%% off, lost at %d\n",
+                    clip.what, posed, clip.frames, 100 * worst, lost_at);
         EXPECT_GE(posed, clip.posed_min);
         if (clip.lost) EXPECT_EQ(tracker_.state, APP_TRACK_LOST);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "app/app_pose.h"
 #include "app/app_process.h"
 #include "app/app_track.h"
+#include "app/app_track_check.h"
 #include "tests/app/support/target_render.h"
 #include "vy/process/vy_process.h"
 #include "vy/vy_raster.h"
@@ -43,6 +45,26 @@ class Tracking : public ::testing::Test {
         const int options[3] = {user1, user2, user3};
         app_gray_convert(rgb_.data(), processed_.get());
         app_target_process(&tracker_, processed_.get(), work_.get(), options, level);
+    }
+    // The corner image of a frame of the scene under the pose, and the tracker's corners
+    // refined from where the pose has them, their strengths this frame's: a view of the target
+    // as a follow from the true corners finds it.
+    void refine_at(const TargetPose &pose) {
+        target_render(scene_, pose, 0, rgb_);
+        step_rgb(0, 0, 0);
+        double truth[16];
+        target_corners(pose, scene_, truth);
+        for (int i = 0; i < 8; ++i)
+            tracker_.corners[i] = {
+                std::clamp(int(std::lround(truth[2 * i])), 0, scene_.width - 1),
+                std::clamp(int(std::lround(truth[2 * i + 1])), 0, scene_.height - 1)};
+        ASSERT_EQ(app_corners_follow(tracker_.corner_image, 8, APP_TRACK_RADIUS, tracker_.corners),
+                  0);
+        double strengths[8], roundness, fade;
+        std::fill(tracker_.strengths, tracker_.strengths + 8, 0.0);
+        app_corners_strength(tracker_.corner_image, tracker_.corners, tracker_.strengths, strengths,
+                             &roundness, &fade);
+        std::copy(strengths, strengths + 8, tracker_.strengths);
     }
     unsigned char view(int x, int y) const { return processed_->planes[0][y * processed_->width + x]; }
     // The largest distance of a tracked corner from its true projection.

@@ -4,10 +4,12 @@
 #   fuzz_headers  the headers whose change rebuilds every object
 #   fuzz_flags    extra compile flags; fuzz_libs: extra link flags
 #   fuzz_seed, fuzz_runs, fuzz_limits (libFuzzer options), ASAN_OPTIONS
-#   fuzz_target NAME SOURCE "DEFINES" "COMMITTED CORPUS DIRECTORIES" ["ONCE DIRECTORIES"]
+#   fuzz_target NAME SOURCE "DEFINES" "COMMITTED CORPUS DIRECTORIES" ["ONCE DIRECTORIES"
+#               ["ONCE LIMITS"]]
 #                 once per target; the inputs of the once directories (large reproducers, which
-#                 would slow every run that mutates them) run once each, whole, and are never
-#                 mutated
+#                 would slow every run that mutates them, or bombs whose mutants would crowd the
+#                 run's memory) run once each, whole, and are never mutated, under the once
+#                 limits (default fuzz_limits)
 # Usage of every script:
 #   script <work directory>
 #       replays every committed input, then a fixed number of runs from a fixed seed, so the
@@ -24,7 +26,7 @@ fuzz_flags=${fuzz_flags:-}
 fuzz_libs=${fuzz_libs:-}
 export fuzz_root fuzz_flags
 fuzz_names=()
-declare -A fuzz_source fuzz_defines fuzz_corpus fuzz_once
+declare -A fuzz_source fuzz_defines fuzz_corpus fuzz_once fuzz_once_limits
 
 fuzz_target() {
     fuzz_names+=("$1")
@@ -32,6 +34,7 @@ fuzz_target() {
     fuzz_defines[$1]=$3
     fuzz_corpus[$1]=$4
     fuzz_once[$1]=${5:-}
+    fuzz_once_limits[$1]=${6:-$fuzz_limits}
 }
 
 fuzz_cxx() {
@@ -74,7 +77,7 @@ fuzz_play() {
             inputs=$(for dir in $once; do ls -d "$dir"/*; done)
             echo "== $name: $(echo "$inputs" | wc -l) inputs once each"
             # Files, not a corpus: each runs whole, never cut to a corpus's length limit.
-            "./$name" $fuzz_limits -artifact_prefix="$work/$name-" $inputs || failed=1
+            "./$name" ${fuzz_once_limits[$name]} -artifact_prefix="$work/$name-" $inputs || failed=1
         fi
         # A scratch corpus first: libFuzzer writes new inputs there, never into the committed ones.
         rm -rf "scratch_$name"

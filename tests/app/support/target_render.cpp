@@ -263,11 +263,20 @@ void target_corners(const TargetPose &pose, const TargetScene &scene, double cor
 namespace {
 
 // The light falling on the plane point (X, Y): the side light dims the sheet from its +x edge
-// (full light) to its -x edge.
-double light_at(const TargetScene &scene, double X) {
-    if (scene.side_light <= 0) return 1;
-    const double right = app_target_x[4] + scene.margin, left = app_target_x[6] - scene.margin;
-    return 1 - scene.side_light * std::clamp((right - X) / (right - left), 0.0, 1.0);
+// (full light) to its -x edge; a shadow's circle dims what it covers, linearly across its
+// penumbra.
+double light_at(const TargetScene &scene, double X, double Y) {
+    double light = 1;
+    if (scene.side_light > 0) {
+        const double right = app_target_x[4] + scene.margin, left = app_target_x[6] - scene.margin;
+        light -= scene.side_light * std::clamp((right - X) / (right - left), 0.0, 1.0);
+    }
+    if (scene.shadow_r > 0) {
+        const double out = std::hypot(X - scene.shadow_x, Y - scene.shadow_y) - scene.shadow_r;
+        const double s = std::clamp(0.5 + out / std::fmax(scene.shadow_penumbra, 1e-9), 0.0, 1.0);
+        light *= scene.shadow_light + (1 - scene.shadow_light) * s;
+    }
+    return light;
 }
 
 // The light of a colour as the camera shows it (a byte), on the scale of bytes: the colour
@@ -317,7 +326,7 @@ void shade_at(const TargetScene &scene, double X, double Y, float out[3]) {
         else if (s == 1) colour = scene.paper;
         else if (scene.clutter && clutter_shade(scene.clutter, X, Y, clutter)) colour = clutter;
     }
-    const double light = light_at(scene, X) * scene.exposure;
+    const double light = light_at(scene, X, Y) * scene.exposure;
     for (int ch = 0; ch < 3; ++ch) out[ch] = float(light * light_of(scene, colour[ch]));
 }
 

@@ -74,6 +74,10 @@ struct TargetScene {
     double focus = 0, defocus = 0;
     double zoom = 1; // the image magnified about its centre (a lens breathing as it focuses)
     double misprint = 0; // another target's sheet: its inner rectangle this far off in +x
+    // A hard shadow on the desk (a head between the lamp and the desk): inside the circle of
+    // radius shadow_r about the plane point (shadow_x, shadow_y) only shadow_light of the light
+    // falls, the edge spread over shadow_penumbra (all in the target's units; 0: no shadow).
+    double shadow_light = 0, shadow_x = 0, shadow_y = 0, shadow_r = 0, shadow_penumbra = 4;
 };
 
 // Image position (column, row) of a world point on the target plane; false when the point is

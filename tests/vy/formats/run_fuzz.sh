@@ -20,19 +20,10 @@ fuzz_limits="-timeout=2 -rss_limit_mb=256 -malloc_limit_mb=256 -max_len=65536"
 # Freed memory is held back by AddressSanitizer to catch late uses; a smaller hold keeps the
 # memory of earlier inputs out of the limit.
 export ASAN_OPTIONS=quarantine_size_mb=32:detect_leaks=1
-fuzz_target fuzz_formats "$here/fuzz_formats.cpp" "" "$here/data $here/fuzz_corpus"
-case "${1:-}" in
---long|--memory) fuzz_main "$@" ;;
-*)
-    mkdir -p "${1:?work directory}"
-    bounded_work=$(cd "$1" && pwd)
-    fuzz_main "$@"
-    # The inputs of fuzz_bounded/ once took seconds or 60 MB at a time: after the run each is
-    # read alone within a second and no allocation of 32 MB. libFuzzer's timer reaches the
-    # target only with its memory thread off, and catches what takes 2 s. They stay out of
-    # the run's corpus: what their mutants inflate, up to the PNG limits, would crowd the
-    # run's memory limit.
-    echo "== fuzz_formats: fuzz_bounded/ within 1 s and 32 MB an allocation"
-    "$bounded_work/fuzz_formats" -timeout=1 -rss_limit_mb=0 -malloc_limit_mb=32 "$here"/fuzz_bounded/*
-    ;;
-esac
+# The inputs of fuzz_bounded/ once took seconds or 60 MB at a time: each is read alone within a
+# second and no allocation of 32 MB. libFuzzer's timer reaches the target only with its memory
+# thread off, and catches what takes 2 s. They stay out of the run's corpus: what their mutants
+# inflate, up to the PNG limits, would crowd the run's memory limit.
+fuzz_target fuzz_formats "$here/fuzz_formats.cpp" "" "$here/data $here/fuzz_corpus" \
+    "$here/fuzz_bounded" "-timeout=1 -rss_limit_mb=0 -malloc_limit_mb=32"
+fuzz_main "$@"
