@@ -5,9 +5,9 @@ prints on standard error are compared with the renderer's truth.
   track_clip_check.py --clip-tool T --drive D --harness DIR --work DIR --source file|camera
 
 A clip at 25 to 45 degrees of tilt must be tracked on every frame after the first and its
-positions must lie within 5% of the camera's distance (median). A near-frontal clip must be
-tracked too; its error is printed only: the calibration cannot tell the focal length from the
-distance when the target faces the camera.
+positions must lie within 5% of the camera's distance (median). A near-frontal clip shows no
+position: the calibration cannot tell the focal length from the distance when the target faces
+the camera, so a pixel of its corners moves the pose far and they carry none.
 """
 import argparse
 import os
@@ -70,7 +70,7 @@ def errors(steps, rows):
             for p in positions]
 
 
-def check(args, name, frames, options, limit):
+def check(args, name, frames, options, limit, posed=True):
     clip, rows = make_clip(args.clip_tool, args.work, name, frames, options)
     steps = drive(args, clip, frames)
     found = errors(steps, rows)
@@ -79,8 +79,10 @@ def check(args, name, frames, options, limit):
           "worst %.2f%%" % (name, args.source, len(steps), frames, 100 * median,
                             100 * max(found, default=float("nan"))))
     failures = []
-    if len(steps) < frames - 1:
+    if posed and len(steps) < frames - 1:
         failures.append("%s: tracked in %d of %d steps" % (name, len(steps), frames))
+    if not posed and steps:
+        failures.append("%s: a position in %d of %d steps" % (name, len(steps), frames))
     if limit is not None and not median < limit:
         failures.append("%s: median error %.4f over %.2f" % (name, median, limit))
     return failures
@@ -97,7 +99,8 @@ def main():
                      ["--tilt", "25:45", "--roll", "-6:6", "--pan", "0:8", "--distance", "360:330",
                       "--seed", "3"], 0.05)
     failures += check(args, "frontal_" + args.source, 6,
-                      ["--tilt", "3", "--roll", "2", "--distance", "350", "--seed", "4"], None)
+                      ["--tilt", "3", "--roll", "2", "--distance", "350", "--seed", "4"], None,
+                      posed=False)
     if failures:
         sys.exit("\n".join(failures))
 
