@@ -239,8 +239,9 @@ std::set<std::string> refusals(AppTracker &t) {
 // Each measure refuses a view that every other one passes, most of them a view near its limit,
 // sharp, through a lens and soft (a sheet printed with another target, a faint second edge at a
 // corner, a fade of 0.025, a hand's corner 7.8 pixels off its side's end, a fingertip moving the
-// samples 4 pixels off their side's line), and views of the target near the limits pass:
-// corners refined where the pose's corners are, on a rendered frame made for that measure.
+// samples 4 pixels off their side's line, sharp and soft), and views of the target near the
+// limits pass: corners refined where the pose's corners are, on a rendered frame made for that
+// measure.
 TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     struct Case {
         const char *refused; // "": none
@@ -281,6 +282,8 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     // The hand over a corner a little further in, in a view softened by 2 pixels.
     TargetScene soft_hand = softened(hand, 2);
     soft_hand.hand_x = 92;
+    // The fingertip in a view softened by 2 pixels: the blur widens the edges, not their spread.
+    const TargetScene soft_finger = softened(finger, 2);
     // The other target's sheet in the soft view, its inner rectangle 9 units off.
     TargetScene soft_misprint = soft;
     soft_misprint.misprint = 9;
@@ -334,6 +337,7 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
          }},
         {"end", hand, aimed(35, 5, 10, 350), [](AppTracker &) {}},
         {"spread", finger, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"spread", soft_finger, aimed(35, 5, 10, 350), [](AppTracker &) {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "refused by " << c.refused << ", lens " << c.scene.k1);
