@@ -284,6 +284,10 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     soft_hand.hand_x = 92;
     // The fingertip in a view softened by 2 pixels: the blur widens the edges, not their spread.
     const TargetScene soft_finger = softened(finger, 2);
+    // Another print 6 units off under a blur of 4 pixels: the shape's limit grows by only a
+    // quarter of the pull, which a blur gives the shape beyond the rectangles' common shrink.
+    TargetScene soft_misprint6 = softened(TargetScene{}, 4);
+    soft_misprint6.misprint = 6;
     // The other target's sheet in the soft view, its inner rectangle 9 units off.
     TargetScene soft_misprint = soft;
     soft_misprint.misprint = 9;
@@ -311,6 +315,7 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
         {"shape", misprint, aimed(35, 5, 10, 350), [](AppTracker &) {}},
         {"", soft, aimed(35, 5, 10, 350), [](AppTracker &) {}},
         {"shape", soft_misprint, aimed(35, 5, 10, 350), [](AppTracker &) {}},
+        {"shape", soft_misprint6, aimed(35, 5, 10, 350), [](AppTracker &) {}},
         {"end", soft_hand, aimed(35, 5, 10, 350), [](AppTracker &) {}},
         {"roundness", TargetScene{}, aimed(35, 5, 10, 350),
          [](AppTracker &t) {
