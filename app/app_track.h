@@ -42,7 +42,7 @@ enum AppCheckRefusal : int {
 };
 struct AppSidesFit {
     double end = 0, bow = 0, spread = 0, width = 0;
-    double inset = 0;                     // the ends' common offset into the paper
+    double band = 0;                      // the ink's narrowest band between the rectangles
     bool found = false;                   // every end within its side's search
     double ink_x[APP_TRACK_POINTS] = {};  // where the sides' edges meet: the ink's corners
     double ink_y[APP_TRACK_POINTS] = {};
@@ -53,7 +53,6 @@ struct AppCornersMeasures {
     double strengths[APP_TRACK_POINTS] = {};
     double roundness = 0, fade = 0;
     AppSidesFit sides;
-    double band = 0; // of the trusted corners: app_corners_band
     AppCheckRefusal refusal = APP_CHECK_PASSED;
     // How far the pose of the corners lies from the pose of the ink's corners, over the
     // camera's distance (infinite when either has none): whether the corners carry a pose.

@@ -199,19 +199,18 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
     static const SideRows solve = side_rows();
     AppSidesFit fit;
     fit.found = true;
-    double widths[2 * 4 * n], ends[2 * 4 * 2];
+    double widths[2 * 4 * n];
     // Each side's unit normal and its fit's offsets at its two corners along it.
     double normal[APP_TRACK_POINTS][2], at_start[APP_TRACK_POINTS], at_end[APP_TRACK_POINTS];
     int count = 0;
+    fit.band = HUGE_VAL;
     for (int r = 0; r < 2; ++r) {
         const AppCorner *q = corners + 4 * r;
-        const double mid_x = (q[0].x + q[1].x + q[2].x + q[3].x) / 4.0,
-                     mid_y = (q[0].y + q[1].y + q[2].y + q[3].y) / 4.0;
         for (int e = 0; e < 4; ++e) {
             const AppCorner &a = q[e], &b = q[(e + 1) % 4];
             const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
             if (length < 1) {
-                AppSidesFit none{HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL, false};
+                AppSidesFit none{HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL, 0, false};
                 return none;
             }
             const double nx = -dy / length, ny = dx / length;
@@ -220,6 +219,7 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
             const AppCorner &p = corners[4 * (1 - r) + e], &p2 = corners[4 * (1 - r) + (e + 1) % 4];
             const double gap =
                 std::fabs(nx * (p.x + p2.x - a.x - b.x) + ny * (p.y + p2.y - a.y - b.y)) / 2;
+            if (r == 1) fit.band = std::fmin(fit.band, gap); // across an outer side
             const int reach =
                 std::clamp(int(APP_TRACK_EDGE_GAP_SHARE * gap), 1, APP_TRACK_EDGE_REACH);
             double o[n], c[m] = {};
@@ -238,10 +238,6 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
                 fit.spread = std::fmax(fit.spread, std::fabs(o[i] - model));
             }
             if (!(std::fmax(std::fabs(c[0]), std::fabs(c[1])) < reach)) fit.found = false;
-            // Out of its own rectangle.
-            const double out = nx * (mid_x - a.x) + ny * (mid_y - a.y) > 0 ? -1 : 1;
-            ends[2 * (4 * r + e)] = out * c[0];
-            ends[2 * (4 * r + e) + 1] = out * c[1];
             normal[4 * r + e][0] = nx;
             normal[4 * r + e][1] = ny;
             at_start[4 * r + e] = c[0];
@@ -264,8 +260,6 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
     // The median: a few samples on print, a hand or a corner do not make the edges soft.
     std::nth_element(widths, widths + count / 2, widths + count);
     fit.width = widths[count / 2];
-    std::nth_element(ends, ends + 8, ends + 16);
-    fit.inset = ends[8];
     return fit;
 }
 
@@ -303,19 +297,6 @@ double app_corners_pose_shift(const AppCorner corners[APP_TRACK_POINTS], const A
                      std::hypot(cam[0] - pulled[0], cam[1] - pulled[1], cam[2] - pulled[2])) / d;
 }
 
-double app_corners_band(const AppCorner corners[APP_TRACK_POINTS]) {
-    double band = HUGE_VAL;
-    for (int e = 0; e < 4; ++e) {
-        const AppCorner &a = corners[4 + e], &b = corners[4 + (e + 1) % 4];
-        const AppCorner &p = corners[e], &q = corners[(e + 1) % 4];
-        const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
-        if (!(length >= 1)) return 0;
-        band = std::fmin(band, std::fabs(-dy * (p.x + q.x - a.x - b.x) + dx * (p.y + q.y - a.y - b.y)) /
-                                   (2 * length));
-    }
-    return band;
-}
-
 bool app_track_drawn(const AppTracker *tracker) {
     return app_track_trusted(tracker) && tracker->measures.shift <= APP_TRACK_POSE_SHIFT_MAX;
 }
@@ -326,18 +307,19 @@ void app_corners_measure(AppTracker *tracker, AppCornersMeasures *m) {
     m->inside = app_corners_strength(tracker->corner_image, tracker->corners, tracker->strengths,
                                      m->strengths, &m->roundness, &m->fade) == 0;
     m->sides = app_corners_sides(tracker->corner_image, tracker->corners);
-    // The band the target showed when its corners last passed: soft corners run together.
-    m->band = app_corners_band(tracker->trusted);
     m->refusal = app_corners_judge(*m);
-    // Where the blur spreads over a good part of the ink's band, the corners of the target
-    // may run together: a refusal then tells nothing. How soft the image is comes from where
-    // the target last was, as corners that ran off it may measure anything.
-    if (m->refusal != APP_CHECK_PASSED && tracker->state == APP_TRACK_TRACKING &&
-        app_corners_sides(tracker->corner_image, tracker->trusted).width >
-            APP_TRACK_SOFT_SHARE * m->band)
-        m->refusal = APP_CHECK_SOFT;
-    m->shift = app_corners_pose_shift(tracker->corners, m->sides, tracker->centre_x,
-                                      tracker->centre_y);
+    m->shift = HUGE_VAL; // refused corners carry no pose
+    if (m->refusal == APP_CHECK_PASSED) {
+        m->shift = app_corners_pose_shift(tracker->corners, m->sides, tracker->centre_x,
+                                          tracker->centre_y);
+    } else if (tracker->state == APP_TRACK_TRACKING) {
+        // Where the blur spreads over a good part of the ink's band, the corners of the target
+        // may run together: a refusal then tells nothing. How soft the image is, and the band,
+        // come from where the target last passed, as corners that ran off it may measure
+        // anything.
+        const AppSidesFit there = app_corners_sides(tracker->corner_image, tracker->trusted);
+        if (there.width > APP_TRACK_SOFT_SHARE * there.band) m->refusal = APP_CHECK_SOFT;
+    }
 }
 
 unsigned app_corners_refusals(const AppCornersMeasures &m) {

@@ -44,7 +44,10 @@ int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRAC
 // away from it. The worst over the sides: `end`, the fit's offset at a corner (|a|, |b|);
 // `bow`, the bow's height at the middle (|c| / 4); `spread`, the samples' distance from the
 // fit; and `width`, the median over the samples of the gradient's width across the edge at
-// half its height (how soft the image is). Every part is infinite for a side of no length.
+// half its height (how soft the image is); `band`, the narrowest gap between an outer side and
+// the inner one beside it (how wide a blur the target shows before its edges run together);
+// `ink_x`, `ink_y`, where each corner's two fitted edges meet; `found`, every end within its
+// side's search. Every part is infinite (the band 0) for a side of no length.
 AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS]);
 
 // How far a blur whose edges are `width` pixels wide (app_corners_sides) may have pulled the
@@ -58,9 +61,6 @@ double app_blur_pull(double width);
 // the ink's corners for any other reason, give a pose as far off as this.
 double app_corners_pose_shift(const AppCorner corners[APP_TRACK_POINTS], const AppSidesFit &sides,
                               int centre_x, int centre_y);
-// The ink's narrowest band between the two rectangles' sides, in pixels (0 for a side of no
-// length): how wide a blur the target can show before its edges run together.
-double app_corners_band(const AppCorner corners[APP_TRACK_POINTS]);
 // Whether the tracker's corners are the target's in this frame (app_track_trusted) and carry
 // a pose: their pose shift within APP_TRACK_POSE_SHIFT_MAX. Such a frame shows its overlay.
 bool app_track_drawn(const AppTracker *tracker);
