@@ -42,38 +42,54 @@ bool spaced(const AppCorner *c) {
     return true;
 }
 
-// Where the strongest gradient across a side lies near the side's point (px, py), along its
-// normal (nx, ny) within the reach: its offset in sub-pixels (a parabola through the peak and
-// its neighbours) and the width of its peak, at half its height, between the places where the
-// gradient falls to half (or turns, or the reach ends). On flat ground every gradient is 0 and
-// the first, farthest, one stands.
+// Where the ink's edge crosses a side near the side's point (px, py), along its normal
+// (nx, ny) within the reach: its offset in sub-pixels (a parabola through the peak and its
+// neighbours) and the width of its peak, at half its height, between the places where the
+// gradient falls to half (or turns, or the reach ends). The ink's edge rises from ink to paper
+// the way `polarity` (+1 or -1) gives along the normal; of the edges that rise so, each a
+// stretch of gradients above APP_TRACK_EDGE_PEAK_SHARE of the strongest, the one whose peak
+// lies nearest the side's line stands: a shadow's edge on the paper beside the ink, a soft
+// one, may be the strongest. Where nothing rises so (flat ground, or an edge the wrong way)
+// the first, farthest, place stands.
 struct EdgeSample {
     double offset, width;
 };
 EdgeSample edge_sample(const VyRaster *image, double px, double py, double nx, double ny,
-                       int reach) {
+                       int reach, double polarity) {
     double across[2 * APP_TRACK_EDGE_REACH + 1];
-    int at = 0;
+    const int last = 2 * reach;
+    double strongest = 0;
     for (int o = -reach; o <= reach; ++o) {
         int gx, gy;
         app_sobel_at(image, int(std::lround(px + o * nx)), int(std::lround(py + o * ny)), &gx, &gy);
         double &a = across[o + reach];
-        a = gx * nx + gy * ny;
-        if (std::fabs(a) > std::fabs(across[at])) at = o + reach;
+        a = std::fmax(polarity * (gx * nx + gy * ny), 0.0);
+        strongest = std::fmax(strongest, a);
     }
-    const int last = 2 * reach;
-    const double peak = std::fabs(across[at]), sign = across[at] < 0 ? -1 : 1;
+    // Each stretch above the share of the strongest is one edge, at its own peak.
+    int at = 0;
+    for (int i = 0; i <= last && strongest > 0;) {
+        if (!(across[i] > APP_TRACK_EDGE_PEAK_SHARE * strongest)) {
+            ++i;
+            continue;
+        }
+        int top = i;
+        for (; i <= last && across[i] > APP_TRACK_EDGE_PEAK_SHARE * strongest; ++i)
+            if (across[i] > across[top]) top = i;
+        if (across[at] == 0 || std::abs(top - reach) < std::abs(at - reach)) at = top;
+    }
+    const double peak = across[at];
     double shift = 0;
     if (at > 0 && at < last) {
-        const double l = sign * across[at - 1], r = sign * across[at + 1], curve = l - 2 * peak + r;
+        const double l = across[at - 1], r = across[at + 1], curve = l - 2 * peak + r;
         if (curve < 0) shift = 0.5 * (l - r) / curve;
     }
     // The half height's crossing on each side, linear between the samples around it.
     auto half = [&](int step) {
         int i = at;
-        while (i + step >= 0 && i + step <= last && sign * across[i + step] > peak / 2) i += step;
+        while (i + step >= 0 && i + step <= last && across[i + step] > peak / 2) i += step;
         if (i + step < 0 || i + step > last) return double(i);
-        const double inside = sign * across[i], outside = std::fmax(sign * across[i + step], 0.0);
+        const double inside = across[i], outside = across[i + step];
         return i + step * (inside - peak / 2) / (inside - outside);
     };
     return {at - reach + shift, peak > 0 ? half(1) - half(-1) : 0};
@@ -129,7 +145,105 @@ bool corner_outward(const double *x, const double *y, int i, double *mx, double 
     return true;
 }
 
+// Where the homography H puts the plane point (X, Y).
+void homography_map(const double H[9], double X, double Y, double *x, double *y) {
+    const double w = H[6] * X + H[7] * Y + H[8];
+    *x = (H[0] * X + H[1] * Y + H[2]) / w;
+    *y = (H[3] * X + H[4] * Y + H[5]) / w;
+}
+
+void corners_xy(const AppCorner *corners, double *x, double *y) {
+    for (int i = 0; i < APP_TRACK_POINTS; ++i) {
+        x[i] = corners[i].x;
+        y[i] = corners[i].y;
+    }
+}
+
+// Where the homography of one rectangle's four corners (`from`: 0 inner, 1 outer; the
+// corners' x and y in order) puts the other rectangle's (u, v), how far those lie off it (dx,
+// dy), and the move of each that grows its rectangle by a pixel all round (mx, my). False
+// without a homography or such moves.
+struct Transfer {
+    double u[4], v[4], dx[4], dy[4], mx[4], my[4];
+};
+bool transfer(const double *x, const double *y, int from, AppHomographySystem *system,
+              Transfer *t) {
+    const int known = 4 * from, to = 4 * (1 - from);
+    double H[9];
+    if (!app_homography_solve(H, 4, app_target_x + known, app_target_y + known, x + known,
+                              y + known, system))
+        return false;
+    for (int i = 0; i < 4; ++i)
+        homography_map(H, app_target_x[to + i], app_target_y[to + i], &t->u[i], &t->v[i]);
+    for (int i = 0; i < 4; ++i) {
+        t->dx[i] = x[to + i] - t->u[i];
+        t->dy[i] = y[to + i] - t->v[i];
+        if (!corner_outward(t->u, t->v, i, &t->mx[i], &t->my[i])) return false;
+    }
+    return true;
+}
+
+// The growth common to the other rectangle's corners but `skip` (-1: none), and the largest
+// distance of those corners beyond it (infinite when not finite).
+double beyond_growth(const Transfer &t, int skip, double *grow) {
+    double dm = 0, mm = 0;
+    for (int i = 0; i < 4; ++i)
+        if (i != skip) {
+            dm += t.dx[i] * t.mx[i] + t.dy[i] * t.my[i];
+            mm += t.mx[i] * t.mx[i] + t.my[i] * t.my[i];
+        }
+    *grow = dm / mm;
+    double worst = 0;
+    for (int i = 0; i < 4; ++i)
+        if (i != skip) {
+            const double d = std::hypot(t.dx[i] - *grow * t.mx[i], t.dy[i] - *grow * t.my[i]);
+            if (!std::isfinite(d)) return HUGE_VAL;
+            worst = std::fmax(worst, d);
+        }
+    return worst;
+}
+
 } // namespace
+
+int app_corners_odd(const AppCorner corners[APP_TRACK_POINTS], AppHomographySystem *system,
+                    double *x, double *y, double *fit) {
+    // The seven's homography tells which corner stands out, but puts it back poorly where it
+    // has to reach out of the seven; the other rectangle's four corners, moved by the growth
+    // its own three others show, put it back closer.
+    constexpr int n = APP_TRACK_POINTS - 1;
+    int odd = -1;
+    *fit = HUGE_VAL;
+    for (int i = 0; i < APP_TRACK_POINTS; ++i) {
+        double X[n], Y[n], u[n], v[n], H[9];
+        for (int j = 0, k = 0; j < APP_TRACK_POINTS; ++j)
+            if (j != i) {
+                X[k] = app_target_x[j];
+                Y[k] = app_target_y[j];
+                u[k] = corners[j].x;
+                v[k++] = corners[j].y;
+            }
+        if (!app_homography_solve(H, n, X, Y, u, v, system)) continue;
+        double worst = 0, px, py;
+        for (int k = 0; k < n; ++k) {
+            homography_map(H, X[k], Y[k], &px, &py);
+            worst = std::fmax(worst, std::hypot(px - u[k], py - v[k]));
+        }
+        if (worst < *fit) {
+            odd = i;
+            *fit = worst;
+        }
+    }
+    double cx[APP_TRACK_POINTS], cy[APP_TRACK_POINTS], grow;
+    corners_xy(corners, cx, cy);
+    Transfer t;
+    const int k = odd % 4;
+    if (odd < 0 || !transfer(cx, cy, 1 - odd / 4, system, &t) ||
+        !std::isfinite(beyond_growth(t, k, &grow)))
+        return -1;
+    *x = t.u[k] + grow * t.mx[k];
+    *y = t.v[k] + grow * t.my[k];
+    return odd;
+}
 
 double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS],
                             AppHomographySystem *system) {
@@ -137,40 +251,14 @@ double app_corners_residual(const AppCorner corners[APP_TRACK_POINTS],
     if (!convex(inner) || !convex(outer) || !spaced(corners)) return HUGE_VAL;
     for (int i = 0; i < 4; ++i)
         if (!inside(inner[i], outer)) return HUGE_VAL;
-    double x[4], y[4], H[9];
-    for (int i = 0; i < 4; ++i) {
-        x[i] = outer[i].x;
-        y[i] = outer[i].y;
-    }
-    if (!app_homography_solve(H, 4, app_target_x + 4, app_target_y + 4, x, y, system))
-        return HUGE_VAL;
     // A blur pulls every corner into the convex side of its ink's corner, and a lens's barrel
     // draws the outer rectangle in more than the inner one: either moves each inner corner off
     // the outer ones' homography the way its rectangle grows or shrinks there. That common
     // part is not the shape's: the residual is what remains of the distances beyond it.
-    double u[4], v[4];
-    for (int i = 0; i < 4; ++i) {
-        const double X = app_target_x[i], Y = app_target_y[i];
-        const double w = H[6] * X + H[7] * Y + H[8];
-        u[i] = (H[0] * X + H[1] * Y + H[2]) / w;
-        v[i] = (H[3] * X + H[4] * Y + H[5]) / w;
-    }
-    double dx[4], dy[4], mx[4], my[4], dm = 0, mm = 0;
-    for (int i = 0; i < 4; ++i) {
-        dx[i] = inner[i].x - u[i];
-        dy[i] = inner[i].y - v[i];
-        if (!corner_outward(u, v, i, &mx[i], &my[i])) return HUGE_VAL;
-        dm += dx[i] * mx[i] + dy[i] * my[i];
-        mm += mx[i] * mx[i] + my[i] * my[i];
-    }
-    const double grow = dm / mm;
-    double worst = 0;
-    for (int i = 0; i < 4; ++i) {
-        const double d = std::hypot(dx[i] - grow * mx[i], dy[i] - grow * my[i]);
-        if (!std::isfinite(d)) return HUGE_VAL;
-        worst = std::fmax(worst, d);
-    }
-    return worst;
+    double x[APP_TRACK_POINTS], y[APP_TRACK_POINTS], grow;
+    corners_xy(corners, x, y);
+    Transfer t;
+    return transfer(x, y, 1, system, &t) ? beyond_growth(t, -1, &grow) : HUGE_VAL;
 }
 
 int app_corners_strength(const VyRaster *image, const AppCorner corners[APP_TRACK_POINTS],
@@ -214,6 +302,12 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
                 return none;
             }
             const double nx = -dy / length, ny = dx / length;
+            // The ink lies between the rectangles: paper outside an outer side, inside an
+            // inner one, and the grey level rises towards the paper.
+            const double cx = (q[0].x + q[1].x + q[2].x + q[3].x) / 4.0,
+                         cy = (q[0].y + q[1].y + q[2].y + q[3].y) / 4.0;
+            const double out = nx * (a.x + dx / 2 - cx) + ny * (a.y + dy / 2 - cy) > 0 ? 1 : -1;
+            const double polarity = r == 1 ? out : -out;
             // The same side of the other rectangle is the nearest other edge across this one:
             // the search stays short of half the way to it.
             const AppCorner &p = corners[4 * (1 - r) + e], &p2 = corners[4 * (1 - r) + (e + 1) % 4];
@@ -225,7 +319,8 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
             double o[n], c[m] = {};
             for (int i = 0; i < n; ++i) {
                 const double t = side_sample(i);
-                const EdgeSample s = edge_sample(image, a.x + t * dx, a.y + t * dy, nx, ny, reach);
+                const EdgeSample s =
+                    edge_sample(image, a.x + t * dx, a.y + t * dy, nx, ny, reach, polarity);
                 o[i] = s.offset;
                 widths[count++] = s.width;
                 for (int j = 0; j < m; ++j) c[j] += solve[j][i] * o[i];
@@ -292,9 +387,27 @@ double app_corners_pose_shift(const AppCorner corners[APP_TRACK_POINTS], const A
     if (app_pose_solve(x, y, &pose, cam) != 0 || app_pose_solve(ix, iy, &pose, ink) != 0 ||
         app_pose_solve(px, py, &pose, pulled) != 0)
         return HUGE_VAL;
-    const double d = std::hypot(cam[0], cam[1], cam[2]);
-    return std::fmax(std::hypot(cam[0] - ink[0], cam[1] - ink[1], cam[2] - ink[2]),
-                     std::hypot(cam[0] - pulled[0], cam[1] - pulled[1], cam[2] - pulled[2])) / d;
+    const double shift =
+        std::fmax(std::hypot(cam[0] - ink[0], cam[1] - ink[1], cam[2] - ink[2]),
+                  std::hypot(cam[0] - pulled[0], cam[1] - pulled[1], cam[2] - pulled[2]));
+    // The corners are whole pixels, and neither pose shows what rounding them did: the ink's
+    // corners come out of the same pixels. On a far target a pixel moves the pose a long way,
+    // so the spread that rounding gives the pose is added: each coordinate's slope (over half
+    // a pixel) times the deviation of a uniform error over a pixel, summed in squares.
+    constexpr double step = 0.5, deviation = 0.28867513459481287; // 1 / sqrt(12)
+    double spread = 0;
+    for (double *c : {x, y})
+        for (int i = 0; i < APP_TRACK_POINTS; ++i) {
+            double moved[3];
+            c[i] += step;
+            const int solved = app_pose_solve(x, y, &pose, moved);
+            c[i] -= step;
+            if (solved != 0) return HUGE_VAL;
+            const double slope =
+                std::hypot(moved[0] - cam[0], moved[1] - cam[1], moved[2] - cam[2]) / step;
+            spread += slope * slope;
+        }
+    return (shift + deviation * std::sqrt(spread)) / std::hypot(cam[0], cam[1], cam[2]);
 }
 
 bool app_track_drawn(const AppTracker *tracker) {
@@ -362,11 +475,32 @@ int app_corners_check(AppTracker *tracker) {
 }
 
 bool app_track_follow(AppTracker *t) {
-    auto from = [t](const AppCorner *start) {
-        if (start != t->corners) std::copy(start, start + APP_TRACK_POINTS, t->corners);
-        return app_corners_follow(t->corner_image, APP_TRACK_POINTS, APP_TRACK_RADIUS,
-                                  t->corners) == 0 &&
+    // A corner that the follow took off its ink's corner (to where a shadow's edge crosses the
+    // ink's, say) while the other seven still fit the target: refined again from where those
+    // seven put it, within half the way to where the follow took it. Under a hand or off the
+    // sheet that place has no corner of the ink's strength, and the check refuses it; the
+    // corner stays there all the same, a better start for the next follow than the crossing.
+    auto repaired = [t] {
+        double x, y, fit;
+        const int odd = app_corners_odd(t->corners, t->homography.get(), &x, &y, &fit);
+        int ix, iy;
+        if (odd < 0 || !(fit <= APP_TRACK_ODD_FIT_SHARE * t->measures.sides.band) ||
+            !app_index_round(x, t->corner_image->width, &ix) ||
+            !app_index_round(y, t->corner_image->height, &iy))
+            return false;
+        AppCorner &c = t->corners[odd];
+        const int radius =
+            std::clamp(int(std::hypot(c.x - ix, c.y - iy) / 2), 1, APP_TRACK_RADIUS);
+        return app_corner_refine(t->corner_image, ix, iy, APP_TRACK_WINDOW, radius, &c.x, &c.y) ==
+                   0 &&
                app_corners_check(t) == 0;
+    };
+    auto from = [&](const AppCorner *start) {
+        if (start != t->corners) std::copy(start, start + APP_TRACK_POINTS, t->corners);
+        if (app_corners_follow(t->corner_image, APP_TRACK_POINTS, APP_TRACK_RADIUS,
+                               t->corners) != 0)
+            return false;
+        return app_corners_check(t) == 0 || (t->measures.refusal != APP_CHECK_SOFT && repaired());
     };
     bool passed = from(t->corners);
     if (!passed && (t->misses > 0 || t->soft > 0)) {

@@ -55,15 +55,28 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
 // APP_TRACK_SHARP_WIDTH.
 double app_blur_pull(double width);
 
-// How far the pose of the corners lies from the pose of the ink's corners that the sides'
-// edges give (`sides`), as a share of the camera's distance from the target: infinite when
-// an edge was not found or either pose fails. Corners pulled into the ink by a blur, or off
-// the ink's corners for any other reason, give a pose as far off as this.
+// How far the pose of the corners may lie from the truth, as a share of the camera's
+// distance from the target: the larger distance from the pose of the ink's corners that the
+// sides' edges give (`sides`) and from the pose of the corners moved back by the pull the blur
+// allows, plus the spread that rounding the corners to whole pixels gives the pose (each
+// coordinate's slope times the deviation of a uniform error over a pixel, summed in squares);
+// infinite when an edge was not found or a pose fails. Corners pulled into the ink by a blur,
+// or off the ink's corners for any other reason, give a pose as far off as the first part; on
+// a far target, where a pixel moves the pose a long way, the second part is most of it.
 double app_corners_pose_shift(const AppCorner corners[APP_TRACK_POINTS], const AppSidesFit &sides,
                               int centre_x, int centre_y);
 // Whether the tracker's corners are the target's in this frame (app_track_trusted) and carry
 // a pose: their pose shift within APP_TRACK_POSE_SHIFT_MAX. Such a frame shows its overlay.
 bool app_track_drawn(const AppTracker *tracker);
+
+// The corner whose seven others fit the target best: for each corner, the homography of the
+// target's other corners to theirs; the one whose seven it fits most closely (their largest
+// distance from it in `fit`), with where the other rectangle's homography puts it, moved by
+// the growth or shrink its own rectangle's three others show, in (x, y): within a few pixels
+// of the refinement's place for an inner corner, up to about 11 for an outer one, which the
+// smaller rectangle reaches out to. -1 when no seven have a homography.
+int app_corners_odd(const AppCorner corners[APP_TRACK_POINTS], AppHomographySystem *system,
+                    double *x, double *y, double *fit);
 
 // Every measure of the tracker's corners on its corner image, and the first that refuses them.
 void app_corners_measure(AppTracker *tracker, AppCornersMeasures *measures);
@@ -92,7 +105,10 @@ const char *app_check_refusal_name(AppCheckRefusal refusal);
 //   at a disc of 5). The kept clips need at most 0.84 pixels of it a pixel, a disc of 6
 //   through the lens with JPEG at 40 0.93. A soft view still refuses what stands out of its
 //   blur: a hand's corner 0.2 past the end's limit at a blur of 2, a sheet printed with
-//   another target 1.3 past the shape's (1.6 through the lens, whose bow it allows for);
+//   another target 1.3 past the shape's (1.6 through the lens, whose bow it allows for). The
+//   true target through the -0.2 lens, out of focus by a disc of 7 and JPEG at 60, comes
+//   within 0.21 of the shape's limit, which a pull of 1.1 a pixel, or one only past a width
+//   of 5, would take below it;
 // - corners on the target fit the shape, beyond the common growth or shrink, within 2.6
 //   pixels on sharp frames and through the -0.3 lens (7.6 before that part was taken out),
 //   6.6 soft (a Gaussian of 6), 9.6 on a hunt's softest frame; another target's print, its
@@ -109,11 +125,21 @@ const char *app_check_refusal_name(AppCheckRefusal refusal);
 //   -0.3 and 23.5 cm), the samples within 1.1 pixels of the fit (1.8 soft); a corner dragged
 //   along its edge by a hand over it leaves its side ending 7.8 pixels from it in the first
 //   frame refused (5.5 in the one before, its corner 5.6 pixels off), a frame of another
-//   picture 11 or more with the samples 11 or more off the fit;
+//   picture 11 or more with the samples 11 or more off the fit. A hard shadow (0.1 of the
+//   light) whose edge runs over the paper beside a side has its edge up to 20 pixels off the
+//   ink's and stronger than the ink's in the shadow: the ink's edge rises from ink to paper,
+//   and is the nearest of the edges above half the strongest (only the strongest: the target
+//   lost at that shadow; a quarter: a darker shadow lost sooner);
+// - with one corner 13 pixels off, the seven others fit their homography within 3 to 6.5
+//   pixels; the repair takes seven that fit within a quarter of the ink's band (an eighth
+//   loses the shadow's target, a half repairs a jump's corners into passing);
 // - the pose shift follows the pose's true error within a few percent where the sides' edges
 //   are found (a Gaussian of 2: 0.152 against 0.136, of 4 0.163 against 0.165, a disc of 10
-//   0.43 against 0.61); held close out of focus and on hunts to 4 pixels no frame shown is
-//   more than 18% off, and a far target's hunt (bands 19 pixels) shows at most 25%;
+//   0.43 against 0.61); rounding the corners spreads the pose by 0.01 to 0.02 of the distance
+//   on a near target, 0.04 to 0.21 on a far one (bands 19 pixels), whose sharp frames showed
+//   poses 25 and 30% off without it where the true corners' rounded pose is 9 and 5%. No
+//   frame shown is more than 14.1% off held close out of focus and on hunts to 4 pixels, 16%
+//   on a far target's hunts (about a third of its frames shown);
 // - soft frames: a far target's corners run together from an edge width of about 0.35 of its
 //   band; a hunt to 4 pixels on a near one reaches 0.29.
 constexpr double APP_TRACK_RESIDUAL_MAX = 8.0;
@@ -121,6 +147,7 @@ constexpr double APP_TRACK_ROUNDNESS_MIN = 0.1;
 constexpr double APP_TRACK_FADE_MIN = 0.03;
 constexpr int APP_TRACK_EDGE_REACH = 14;
 constexpr double APP_TRACK_EDGE_GAP_SHARE = 0.45;
+constexpr double APP_TRACK_EDGE_PEAK_SHARE = 0.5;
 constexpr int APP_TRACK_SIDE_SAMPLES = 7;
 constexpr double APP_TRACK_SIDE_END_MAX = 6;
 constexpr double APP_TRACK_SIDE_SPREAD_MAX = 3;
@@ -129,6 +156,7 @@ constexpr double APP_TRACK_PULL_RATE = 1.3;
 constexpr double APP_TRACK_SHAPE_PULL_SHARE = 0.25;
 constexpr double APP_TRACK_SOFT_SHARE = 0.3;
 constexpr double APP_TRACK_POSE_SHIFT_MAX = 0.15;
+constexpr double APP_TRACK_ODD_FIT_SHARE = 0.25;
 // Nearer than the refinement's window, two corners measure the same image corner.
 constexpr int APP_TRACK_SPACING_MIN = 2 * APP_TRACK_WINDOW;
 
@@ -138,7 +166,11 @@ constexpr int APP_TRACK_SPACING_MIN = 2 * APP_TRACK_WINDOW;
 int app_corners_check(AppTracker *tracker);
 
 // Follows the tracker's corners into this frame and checks them: true with the corners (and
-// the trusted corners) on the target. After a miss the corners are followed from where the
-// miss left them and, when that fails, from the trusted corners; false leaves the corners
-// where the first follow put them.
+// the trusted corners) on the target. Corners that fail their check (not too soft to tell)
+// get one repair: the corner whose seven others fit the target best, when they fit it within
+// APP_TRACK_ODD_FIT_SHARE of the ink's band, is refined again from where those seven put it,
+// within half the way to where the follow took it, and the corners are checked again. After
+// a miss the corners are followed from where the miss left them and, when that fails, from
+// the trusted corners; false leaves the corners where the first follow (and its repair) put
+// them.
 bool app_track_follow(AppTracker *tracker);

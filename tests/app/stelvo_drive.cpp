@@ -14,9 +14,13 @@
 // its start to its close) on standard error. --measures writes after each step a line
 // "measures K state S misses M REFUSAL shape ... pull P shift D": what the corner check measured
 // of the tracked corners (app_track_check.h), which measure refused them ("passed" when none,
-// "soft" when too soft to tell) and how far their pose lies from the pose the ink's corners
-// give (a camera line only within 0.15). After a miss whose two follows both fail, the record
-// is the second follow's (from the trusted corners) while the corners kept are the first's.
+// "soft" when too soft to tell) and how far their pose may lie from the truth, as a share of
+// the distance: its distance from the pose the ink's corners give or from the pose of the
+// corners moved back by the blur's pull, whichever is larger, plus the spread that rounding
+// the corners to pixels gives it (a camera line only within 0.15). Corners that fail their
+// check get one repair of the corner that stands out of the other seven, and the record is
+// of the corners as last checked. After a miss whose two follows both fail, the record is the
+// second follow's (from the trusted corners) while the corners kept are the first's.
 // Message boxes are answered with OK and written on standard error as "message: TITLE: TEXT".
 // At the end the status line is printed on standard output.
 #include "tests/app/app_fixture.h"

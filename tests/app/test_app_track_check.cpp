@@ -240,8 +240,9 @@ std::set<std::string> refusals(AppTracker &t) {
 // sharp, through a lens and soft (a sheet printed with another target, a faint second edge at a
 // corner, a fade of 0.025, a hand's corner 7.8 pixels off its side's end, a fingertip moving the
 // samples 4 pixels off their side's line, sharp and soft), and views of the target near the
-// limits pass: corners refined where the pose's corners are, on a rendered frame made for that
-// measure.
+// limits pass (a shadow's edge beside a side among them, which the strongest gradient took for
+// the side's edge, 20 pixels off): corners refined where the pose's corners are, on a rendered
+// frame made for that measure.
 TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     struct Case {
         const char *refused; // "": none
@@ -301,13 +302,32 @@ TEST_F(Tracking, EachMeasureRefusesWhatTheOthersPass) {
     soft_lens.gamma = 2.2;
     soft_lens.defocus = 6;
     soft_lens.jpeg_quality = 40;
+    // Through the milder lens out of focus by a disc of 7 pixels, JPEG at 60: the shape comes
+    // within 0.21 pixels of what the blur allows, which an allowance smaller by 0.11 (the
+    // pull growing by 1.1 a pixel of width, or only past a width of 5) refuses.
+    TargetScene soft_mild_lens = soft_lens;
+    soft_mild_lens.k1 = -0.2;
+    soft_mild_lens.defocus = 7;
+    soft_mild_lens.jpeg_quality = 60;
     // The other target's sheet through the lens: the bow it gives the sides allows for the
     // lens, not for the misprint.
     TargetScene lens_misprint = lens;
     lens_misprint.misprint = 4.5;
+    // A hard shadow, 0.1 of the light, whose edge runs over the paper inside the inner
+    // rectangle beside its side: stronger there than the ink's edge in the shadow, but the
+    // paper's, not the ink's.
+    TargetScene shadow = softened(TargetScene{}, 0);
+    shadow.noise = 3;
+    shadow.jpeg_quality = 70;
+    shadow.shadow_light = 0.1;
+    shadow.shadow_r = 150;
+    shadow.shadow_x = 87 + 150 * std::cos(0.35) - 50;
+    shadow.shadow_y = 50 + 150 * std::sin(0.35);
     const Case cases[] = {
+        {"", shadow, target_pose_hand(110), [](AppTracker &) {}},
         {"shape", lens_misprint, aimed(35, 5, 10, 260, 520), [](AppTracker &) {}},
         {"", soft_lens, aimed(35, 5, 10, 260, 520), [](AppTracker &) {}},
+        {"", soft_mild_lens, aimed(35, 5, 10, 260, 520), [](AppTracker &) {}},
         {"", TargetScene{}, aimed(35, 5, 10, 350), [](AppTracker &) {}},
         {"", lens, aimed(35, 5, 10, 260, 520), [](AppTracker &) {}},
         {"shape", TargetScene{}, aimed(35, 5, 10, 350),
@@ -430,6 +450,26 @@ TEST(AppCornersCheck, ASideOfNoLengthIsNoTarget) {
     const unsigned refused = app_corners_refusals(m);
     EXPECT_TRUE(refused & (1u << APP_CHECK_SHAPE));
     EXPECT_TRUE(refused & (1u << APP_CHECK_SIDE_END));
+}
+
+// A corner taken 13 pixels off the target (by a shadow's edge crossing the ink's near it, say)
+// stands out of the other seven, which fit within a few pixels and put an inner corner back
+// within 3 pixels of where the refinement had it, an outer one, which the smaller rectangle
+// reaches out to, within 12.
+TEST_F(Tracking, TheOddCornerIsTheOneTheOtherSevenDoNotPutWhereItIs) {
+    refine_at(aimed(35, 5, 10, 350));
+    auto system = std::make_unique<AppHomographySystem>();
+    const std::vector<AppCorner> on(tracker_.corners, tracker_.corners + 8);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k);
+        std::copy(on.begin(), on.end(), tracker_.corners);
+        tracker_.corners[k].x += 11;
+        tracker_.corners[k].y -= 7;
+        double x, y, fit;
+        EXPECT_EQ(app_corners_odd(tracker_.corners, system.get(), &x, &y, &fit), k);
+        EXPECT_LT(fit, 7);
+        EXPECT_LT(std::hypot(x - on[k].x, y - on[k].y), k < 4 ? 3.5 : 12);
+    }
 }
 
 // One other picture between views of the target (the camera's own glitch, a frame of another

@@ -12,6 +12,10 @@
 
 namespace {
 
+// Where the true corners' own pose is further off than this, as on a far target where the
+// rounding to pixels moves it far, a camera line may be off by up to TRUE_POSE_FAR_ERROR.
+constexpr double TRUE_POSE_NEAR = 0.15, TRUE_POSE_FAR_ERROR = 0.4;
+
 // One frame of a clip as a camera exposes it: the scene of that frame and the stretch of the
 // camera's path (in frames) it was exposed over, sampled `samples` times.
 struct Exposure {
@@ -32,21 +36,25 @@ struct Clip {
     int posed_min; // frames with a camera line, at least
     bool lost;     // the target must be lost by the end
     double distance = 370, f = 600; // of the hand-held path
-    // The pose takes no lens into account: through a wide lens, the pose of the true corners
-    // is itself up to 21% off.
+    // A camera line is at most this far off where the pose of the true corners, rounded as the
+    // tracker rounds, is within TRUE_POSE_NEAR (else at most TRUE_POSE_FAR_ERROR). The
+    // pose takes no lens into account: through a wide lens, the pose of the true corners is
+    // itself up to 21% off.
     double error_max = 0.2;
     double aim_x = TARGET_AIM_X, aim_y = TARGET_AIM_Y; // of the hand-held path
 };
 
 // The frames and their size (every frame of a clip has the first one's).
 std::vector<std::vector<unsigned char>> clip_render(const Clip &clip, std::vector<TargetPose> &truth,
-                                                    int *width, int *height) {
+                                                    std::vector<TargetScene> &scenes, int *width,
+                                                    int *height) {
     Exposure first{TargetScene{}, 0, 0};
     clip.expose(0, first);
     *width = first.scene.width;
     *height = first.scene.height;
     std::vector<std::vector<unsigned char>> frames(clip.frames);
     truth.resize(clip.frames);
+    scenes.resize(clip.frames);
     auto path = [&](double t) {
         return target_pose_hand(clip.speed * t, clip.distance, clip.f, clip.aim_x, clip.aim_y);
     };
@@ -59,6 +67,7 @@ std::vector<std::vector<unsigned char>> clip_render(const Clip &clip, std::vecto
                 e.scene.noise = 3;
                 clip.expose(k, e);
                 truth[k] = path((e.t0 + e.t1) / 2);
+                scenes[k] = e.scene;
                 target_render_moving(e.scene, path, e.t0, e.t1, e.samples, k, frames[k]);
                 const int w = e.scene.width, h = e.scene.height;
                 if (e.turn) frames[k] = target_frame_turned(frames[k], w, h, e.turn);
@@ -104,6 +113,22 @@ void hunting(int k, Exposure &e, double peak) {
     target_scene_hunting(e.scene, k, peak);
 }
 
+// How far off the pose of the true corners is, each rounded to a pixel as the tracker rounds:
+// what the corners could carry at best.
+double true_pose_error(const TargetPose &truth, const TargetScene &scene) {
+    double corners[16], x[8], y[8], cam[3], want[3];
+    target_corners(truth, scene, corners);
+    for (int i = 0; i < 8; ++i) {
+        x[i] = std::trunc(corners[2 * i] + 0.5) - scene.width / 2;
+        y[i] = std::trunc(corners[2 * i + 1] + 0.5) - scene.height / 2;
+    }
+    AppPose pose;
+    if (app_pose_solve(x, y, &pose, cam) != 0) return HUGE_VAL;
+    target_camera_position(truth, want);
+    return std::hypot(cam[0] - want[0], cam[1] - want[1], cam[2] - want[2]) /
+           target_distance(truth);
+}
+
 } // namespace
 
 // What an ordinary webcam on a desk gives while the target stays in view: every frame but a
@@ -115,7 +140,11 @@ void hunting(int k, Exposure &e, double peak) {
 // the far target and the -0.3 lens at 22.6 to 27.6 cm were each lost for good by a check of
 // fixed pixel limits; a far target under a disc, a disc growing or stepping on and a hunt
 // while moving fast then showed poses 20 to 87% off or lost the target for good, until a frame
-// showed its pose only where its corners could carry one.
+// showed its pose only where its corners could carry one. A shadow's edge over the sheet,
+// stronger than the ink's edge in the shadow, lost the target for good until the sides took
+// the ink's edge and a corner dragged off by it was put back; a far target's sharp frames
+// showed poses 25 to 30% off, where its true corners give 5 to 9%, until the pose's spread
+// from rounding its corners counted against it.
 TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) {
     const Clip clips[] = {
         {"one frame at 0.4 of the exposure", 40, 1,
@@ -179,7 +208,7 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              e.turn = k == 10 ? 2 : 0;
              e.mirror = k == 11;
          },
-         28, false},
+         27, false},
         {"focus hunting every 60 frames to a blur of 3.5 pixels and back over 12, the image "
          "breathing 2%, JPEG frames", 180, 1,
          [](int k, Exposure &e) { hunting(k, e, 3.5); }, 176, false, 300},
@@ -190,24 +219,24 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              webcam(k, e);
              e.scene.defocus = target_focus_hunt(k, 5);
          },
-         98, false, 300},
+         96, false, 300},
         {"held nearer than the lens focuses: a disc of radius 4 throughout, at 1.5 times the pace",
          120, 1.5,
          [](int k, Exposure &e) {
              webcam(k, e);
              e.scene.defocus = 4;
          },
-         118, false, 290},
+         113, false, 290},
         {"320 x 240 hunting to 3 pixels", 100, 1,
          [](int k, Exposure &e) {
              hunting(k, e, 3);
              e.scene.width = 320;
              e.scene.height = 240;
          },
-         86, false, 300, 300, 0.35},
+         83, false, 300, 300},
         {"a far target, its ink bands 19 pixels wide, hunting to 3 pixels: a pixel moves its "
          "pose far, so many frames show none", 100, 1,
-         [](int k, Exposure &e) { hunting(k, e, 3); }, 60, false, 700, 600, 0.4},
+         [](int k, Exposure &e) { hunting(k, e, 3); }, 30, false, 700, 600},
         {"the wide lens at -0.3 aimed at the target's centre at 22.6 to 27.6 cm", 200, 1,
          [](int, Exposure &e) { wide_lens(e, -0.3); }, 196, false, 251, 520, 0.45, 0, 0},
         {"a far target under a lens's defocus disc hunting to a radius of 5 every 50 frames for "
@@ -216,7 +245,7 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              webcam(k, e);
              e.scene.defocus = target_focus_hunt(k, 5, 30, 50, 14);
          },
-         120, false, 700, 600, 0.3},
+         60, false, 700, 600},
         {"focus hunting to 4 pixels at 1.5 times the pace with motion blur", 180, 1.5,
          [](int k, Exposure &e) {
              webcam(k, e);
@@ -236,10 +265,11 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
              if (k >= 60 && k < 80) e.scene.defocus = 6;
          },
          132, false},
-        {"a hard shadow (0.35 of the light) whose curved edge sweeps over the sheet", 200, 1,
+        {"a hard shadow (0.1 of the light: 0.35 of the brightness the camera shows) whose curved "
+         "edge sweeps over the sheet", 200, 1,
          [](int k, Exposure &e) {
              webcam(k, e);
-             e.scene.shadow_light = 0.35;
+             e.scene.shadow_light = 0.1;
              e.scene.shadow_r = 150;
              const double d = 150 - 400 * std::clamp((k - 30) / 160.0, 0.0, 1.0);
              e.scene.shadow_x = 87 + 150 * std::cos(0.35) + d;
@@ -255,13 +285,14 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
          },
          20, true},
         {"the sheet covered", 30, 1,
-         [](int k, Exposure &e) { e.scene.hand_r = k >= 20 ? 2000 : 0; }, 20, true},
+         [](int k, Exposure &e) { e.scene.hand_r = k >= 20 ? 2000 : 0; }, 19, true},
     };
     for (const Clip &clip : clips) {
         SCOPED_TRACE(clip.what);
         std::vector<TargetPose> truth;
+        std::vector<TargetScene> scenes;
         int w, h;
-        const auto frames = clip_render(clip, truth, &w, &h);
+        const auto frames = clip_render(clip, truth, scenes, &w, &h);
         make(w, h);
         tracker_.state = APP_TRACK_SEARCHING;
         int posed = 0, lost_at = -1;
@@ -275,7 +306,12 @@ TEST_F(Tracking, AWebcamsFramesKeepTheTargetAndOffTargetFramesShowNoPoseFarOff) 
             if (camera_line(truth[k], &error)) {
                 ++posed;
                 worst = std::fmax(worst, error);
-                EXPECT_LT(error, clip.error_max) << "frame " << k;
+                const double best = true_pose_error(truth[k], scenes[k]);
+                const double limit = best <= TRUE_POSE_NEAR
+                                         ? clip.error_max
+                                         : std::fmax(clip.error_max, TRUE_POSE_FAR_ERROR);
+                EXPECT_LT(error, limit)
+                    << "frame " << k << ", the true corners' pose " << best << " off";
             }
         }
         std::printf("%s: a pose on %d of %d frames, the worst %.1f%% off, lost at %d\n",
