@@ -38,6 +38,12 @@ int app_homography_solve(double H[9], int n, const double *X, const double *Y, c
     return 1;
 }
 
+void app_homography_map(const double H[9], double X, double Y, double *x, double *y) {
+    const double w = H[6] * X + H[7] * Y + H[8];
+    *x = (H[0] * X + H[1] * Y + H[2]) / w;
+    *y = (H[3] * X + H[4] * Y + H[5]) / w;
+}
+
 int app_grid_map(int n, const double *X, const double *Y, const double *x, const double *y, int b,
                  int c, double *grid_X, double *grid_Y, double *grid_x, double *grid_y,
                  AppHomographySystem *system) {
@@ -51,11 +57,9 @@ int app_grid_map(int n, const double *X, const double *Y, const double *x, const
     for (int i = 0; i < b; ++i, gx += dx) {
         double gy = y_min;
         for (int j = 0; j < c; ++j, gy += dy, ++k) {
-            double w = H[6] * gx + H[7] * gy + H[8];
             grid_X[k] = gx;
             grid_Y[k] = gy;
-            grid_x[k] = (H[0] * gx + H[1] * gy + H[2]) / w;
-            grid_y[k] = (H[3] * gx + H[4] * gy + H[5]) / w;
+            app_homography_map(H, gx, gy, &grid_x[k], &grid_y[k]);
         }
     }
     return 1;

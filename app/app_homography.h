@@ -16,6 +16,8 @@ struct AppHomographySystem {
 // 1 on success, 0 when the system cannot be solved or n is not 1 to 129.
 int app_homography_solve(double H[9], int n, const double *X, const double *Y, const double *x,
                          const double *y, AppHomographySystem *system);
+// Where H puts the plane point (X, Y).
+void app_homography_map(const double H[9], double X, double Y, double *x, double *y);
 // A b x c grid over the world points' bounding box (b, c at least 2; the outputs hold b x c
 // entries, the second index fastest) with its image points; 1, or 0 without a homography.
 int app_grid_map(int n, const double *X, const double *Y, const double *x, const double *y, int b,

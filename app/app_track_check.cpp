@@ -145,13 +145,6 @@ bool corner_outward(const double *x, const double *y, int i, double *mx, double 
     return true;
 }
 
-// Where the homography H puts the plane point (X, Y).
-void homography_map(const double H[9], double X, double Y, double *x, double *y) {
-    const double w = H[6] * X + H[7] * Y + H[8];
-    *x = (H[0] * X + H[1] * Y + H[2]) / w;
-    *y = (H[3] * X + H[4] * Y + H[5]) / w;
-}
-
 void corners_xy(const AppCorner *corners, double *x, double *y) {
     for (int i = 0; i < APP_TRACK_POINTS; ++i) {
         x[i] = corners[i].x;
@@ -174,7 +167,7 @@ bool transfer(const double *x, const double *y, int from, AppHomographySystem *s
                               y + known, system))
         return false;
     for (int i = 0; i < 4; ++i)
-        homography_map(H, app_target_x[to + i], app_target_y[to + i], &t->u[i], &t->v[i]);
+        app_homography_map(H, app_target_x[to + i], app_target_y[to + i], &t->u[i], &t->v[i]);
     for (int i = 0; i < 4; ++i) {
         t->dx[i] = x[to + i] - t->u[i];
         t->dy[i] = y[to + i] - t->v[i];
@@ -225,7 +218,7 @@ int app_corners_odd(const AppCorner corners[APP_TRACK_POINTS], AppHomographySyst
         if (!app_homography_solve(H, n, X, Y, u, v, system)) continue;
         double worst = 0, px, py;
         for (int k = 0; k < n; ++k) {
-            homography_map(H, X[k], Y[k], &px, &py);
+            app_homography_map(H, X[k], Y[k], &px, &py);
             worst = std::fmax(worst, std::hypot(px - u[k], py - v[k]));
         }
         if (worst < *fit) {
@@ -294,6 +287,8 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
     fit.band = HUGE_VAL;
     for (int r = 0; r < 2; ++r) {
         const AppCorner *q = corners + 4 * r;
+        const double cx = (q[0].x + q[1].x + q[2].x + q[3].x) / 4.0,
+                     cy = (q[0].y + q[1].y + q[2].y + q[3].y) / 4.0;
         for (int e = 0; e < 4; ++e) {
             const AppCorner &a = q[e], &b = q[(e + 1) % 4];
             const double dx = b.x - a.x, dy = b.y - a.y, length = std::hypot(dx, dy);
@@ -304,8 +299,6 @@ AppSidesFit app_corners_sides(const VyRaster *image, const AppCorner corners[APP
             const double nx = -dy / length, ny = dx / length;
             // The ink lies between the rectangles: paper outside an outer side, inside an
             // inner one, and the grey level rises towards the paper.
-            const double cx = (q[0].x + q[1].x + q[2].x + q[3].x) / 4.0,
-                         cy = (q[0].y + q[1].y + q[2].y + q[3].y) / 4.0;
             const double out = nx * (a.x + dx / 2 - cx) + ny * (a.y + dy / 2 - cy) > 0 ? 1 : -1;
             const double polarity = r == 1 ? out : -out;
             // The same side of the other rectangle is the nearest other edge across this one:
